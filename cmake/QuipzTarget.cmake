@@ -1,0 +1,49 @@
+# Compiler settings shared by every target of the project.
+#
+# The program's own code runs without exceptions or RTTI: it has no use for
+# either, and leaving them out keeps start-up and the binary small. Tests keep
+# the defaults so that GoogleTest works as shipped.
+
+set(QUIPZ_WARNINGS
+    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
+    -Wold-style-cast -Wcast-qual -Wformat=2 -Wundef -Wnon-virtual-dtor
+    -Wimplicit-fallthrough)
+
+if(QUIPZ_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# quipz_module(NAME SOURCES...): a static library for one module of src/.
+function(quipz_module name)
+  add_library(${name} STATIC ${ARGN})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  quipz_program_options(${name})
+endfunction()
+
+# Options for code that is part of the program itself.
+function(quipz_program_options target)
+  quipz_warnings(${target})
+  target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
+endfunction()
+
+function(quipz_warnings target)
+  target_compile_options(${target} PRIVATE ${QUIPZ_WARNINGS})
+  if(QUIPZ_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# quipz_unit_test(NAME SOURCES... LIBS libs...): a GoogleTest executable
+# registered with CTest.
+function(quipz_unit_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT QUIPZ_TESTS)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  quipz_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
+endfunction()

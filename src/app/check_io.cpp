@@ -1,0 +1,86 @@
+#include "app/check_io.h"
+
+#include "app/process_host.h"
+#include "screen/console.h"
+#include "textfile/io_status.h"
+
+namespace {
+
+// Segments group the sites by module; the offsets only need to be distinct.
+constexpr std::array<SiteLocation, static_cast<std::size_t>(Site::count)> locations = {{
+    {0x0001, 0x0010}, // splashLineEnd
+    {0x0001, 0x0020}, // splashStatusLine
+    {0x0002, 0x0010}, // quipProbeOpen
+    {0x0002, 0x0020}, // quipOpen
+    {0x0002, 0x0030}, // quipReadSetup
+    {0x0002, 0x0040}, // quipReadPunch
+    {0x0003, 0x0010}, // bulletinCreate
+    {0x0003, 0x0020}, // bulletinLine
+    {0x0004, 0x0010}, // quipClose
+    {0x0004, 0x0020}, // bulletinClose
+}};
+static_assert(locations.size() == static_cast<std::size_t>(Site::count));
+
+constexpr bool allDistinct() {
+    for (std::size_t i = 0; i < locations.size(); ++i) {
+        for (std::size_t j = i + 1; j < locations.size(); ++j) {
+            if (locations[i].segment == locations[j].segment &&
+                locations[i].offset == locations[j].offset) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(allDistinct(), "each site must show its own location");
+
+constexpr std::uint8_t hexDigit(unsigned value) {
+    return static_cast<std::uint8_t>(value < 10 ? '0' + value : 'A' + (value - 10));
+}
+
+std::uint8_t* putHex4(std::uint8_t* at, std::uint16_t value) {
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        *at++ = hexDigit((value >> shift) & 0xFu);
+    }
+    return at;
+}
+
+template <std::size_t N> std::uint8_t* putText(std::uint8_t* at, const char (&text)[N]) {
+    for (std::size_t i = 0; i + 1 < N; ++i) {
+        *at++ = static_cast<std::uint8_t>(text[i]);
+    }
+    return at;
+}
+
+} // namespace
+
+std::array<std::uint8_t, reportLength> formatReport(std::uint8_t code, Site site) {
+    std::array<std::uint8_t, reportLength> report{};
+    const SiteLocation& where = locations[static_cast<std::size_t>(site)];
+    std::uint8_t* at = putText(report.data(), "Runtime error ");
+    *at++ = static_cast<std::uint8_t>('0' + code / 100);
+    *at++ = static_cast<std::uint8_t>('0' + code / 10 % 10);
+    *at++ = static_cast<std::uint8_t>('0' + code % 10);
+    at = putText(at, " at ");
+    at = putHex4(at, where.segment);
+    *at++ = ':';
+    at = putHex4(at, where.offset);
+    putText(at, ".\r\n");
+    return report;
+}
+
+void checkIo(Site site) {
+    std::uint8_t code = pendingIoCode();
+    if (code != 0) {
+        haltWithReport(code, site);
+    }
+}
+
+void haltWithReport(std::uint8_t code, Site site) {
+    // Closing the console acts on a pending Ctrl-Break, which ends the run
+    // with 255 and no report; so it comes first.
+    consoleClose();
+    std::array<std::uint8_t, reportLength> report = formatReport(code, site);
+    writeStandardOutput(report.data(), report.size());
+    endProcess(code);
+}

@@ -1,0 +1,43 @@
+// The program's one error path: the test after every file operation and the
+// report that ends a failed run.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+/// Every place in the program that tests for a failure. The report names the
+/// place by its location, so an operator's report tells which test fired.
+enum class Site : std::uint8_t {
+    splashLineEnd,
+    splashStatusLine,
+    quipProbeOpen,
+    quipOpen,
+    quipReadSetup,
+    quipReadPunch,
+    bulletinCreate,
+    bulletinLine,
+    quipClose,
+    bulletinClose,
+    count
+};
+
+/// A site's location as the report shows it: "SSSS:OOOO" in hexadecimal.
+struct SiteLocation {
+    std::uint16_t segment;
+    std::uint16_t offset;
+};
+
+/// Returns at once when no code is pending; otherwise ends the run through
+/// haltWithReport with the pending code and `site`, and does not return.
+void checkIo(Site site);
+
+/// Closes the console, writes the error report for `code` at `site` to
+/// standard output and ends the process with `code` as its exit status.
+[[noreturn]] void haltWithReport(std::uint8_t code, Site site);
+
+/// Room for the longest report: "Runtime error 162 at 0001:0009.\r\n".
+inline constexpr std::size_t reportLength = 33;
+
+/// The report's bytes for `code` at `site`.
+std::array<std::uint8_t, reportLength> formatReport(std::uint8_t code, Site site);

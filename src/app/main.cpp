@@ -1,0 +1,7 @@
+#include "app/driver.h"
+#include "screen/console.h"
+
+int main() {
+    consoleSetUp();
+    runQuipz();
+}

@@ -1,0 +1,40 @@
+// The bulletin: the colour display file that the board shows its callers.
+#pragma once
+
+#include "quips/quip_selection.h"
+#include "textfile/line_file.h"
+
+#include <cstddef>
+#include <span>
+
+/// Number of lines of every bulletin.
+inline constexpr std::size_t bulletinLineCount = 23;
+
+/// Size of a bulletin whose setup and punch lines are both empty.
+inline constexpr std::size_t bulletinBaseSize = 1365;
+
+/// Which quip line, if any, stands inside a bulletin line.
+enum class QuipSlot : std::uint8_t { none, setup, punch };
+
+/// One line of the bulletin: fixed bytes, the quip line of `slot`, fixed
+/// bytes, and the line end.
+struct BulletinLine {
+    std::span<const std::uint8_t> before;
+    QuipSlot slot;
+    std::span<const std::uint8_t> after;
+};
+
+/// The 23 lines, in order.
+extern const std::array<BulletinLine, bulletinLineCount> bulletinLines;
+
+/// The title art's rows: 10 of 54 characters and one of 37, each a blank or
+/// a block character.
+inline constexpr std::size_t titleArtRows = 11;
+extern const std::array<std::span<const std::uint8_t>, titleArtRows> titleArt;
+
+/// Creates the bulletin through `bulletinFile` (closed, bound to the
+/// bulletin's name), or cuts an existing one to length 0, and writes its 23
+/// lines with `pair`'s setup and punch lines unchanged. Tests after the create
+/// and after each line; a failure ends the run. Leaves the file open for
+/// writing; its close stores what is not yet stored.
+void writeBulletin(LineFile& bulletinFile, const QuipPair& pair);

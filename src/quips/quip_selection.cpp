@@ -1,0 +1,39 @@
+#include "quips/quip_selection.h"
+
+#include "app/check_io.h"
+#include "quips/random_generator.h"
+
+namespace {
+// Lines 1 to 100 hold the 50 pairs; n + 1 never passes 100.
+constexpr std::uint16_t drawRange = 99;
+constexpr std::uint8_t quipLineLength = 80;
+} // namespace
+
+std::uint8_t setupLineNumber(std::uint16_t draw) {
+    // An even draw moves up to the next odd number, so every pair but the
+    // last has two draws and the last has one.
+    return static_cast<std::uint8_t>(draw % 2 == 0 ? draw + 1 : draw);
+}
+
+QuipPair readQuipPair(LineFile& quipFile, std::uint8_t n) {
+    QuipPair pair;
+    openForReading(quipFile);
+    checkIo(Site::quipOpen);
+    for (std::uint8_t line = 1; line <= n; ++line) {
+        pair.setup = readLine(quipFile, quipLineLength);
+        checkIo(Site::quipReadSetup);
+    }
+    pair.punch = readLine(quipFile, quipLineLength);
+    checkIo(Site::quipReadPunch);
+    return pair;
+}
+
+QuipPair selectQuipPair(LineFile& quipFile) {
+    // The first opening only proves the file is there, before anything is
+    // drawn; the pair is read through a second opening from the start.
+    openForReading(quipFile);
+    checkIo(Site::quipProbeOpen);
+    RandomGenerator generator;
+    seedFromTimeOfDay(generator);
+    return readQuipPair(quipFile, setupLineNumber(drawBelow(generator, drawRange)));
+}

@@ -1,0 +1,24 @@
+// The choice of one quip pair from the quip file.
+#pragma once
+
+#include "textfile/line_file.h"
+
+#include <cstdint>
+
+/// One quip: the setup line and the punch line, without line ends.
+struct QuipPair {
+    LineText setup;
+    LineText punch;
+};
+
+/// The odd line number n (1-99) of the setup line for a draw d of 0-98.
+std::uint8_t setupLineNumber(std::uint16_t draw);
+
+/// Picks a pair at random from `quipFile` (closed, bound to the quip file):
+/// proves the file opens, draws n from the time of day, opens the file again
+/// and reads lines n and n + 1. Each file operation is tested at once; a
+/// failure ends the run. Leaves `quipFile` open for reading.
+QuipPair selectQuipPair(LineFile& quipFile);
+
+/// The pair at setup line `n` (odd, 1-99) of `quipFile`, opened afresh.
+QuipPair readQuipPair(LineFile& quipFile, std::uint8_t n);

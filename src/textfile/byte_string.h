@@ -1,0 +1,28 @@
+// Byte strings of bounded length, in code page 437.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+/// Up to `Capacity` bytes held in place; `length` of them are in use. Bytes
+/// are bytes: no terminator, no encoding, every value allowed.
+template <std::size_t Capacity> struct ByteString {
+    static_assert(Capacity <= 255, "the length must fit one byte");
+    std::uint8_t length = 0;
+    std::uint8_t bytes[Capacity] = {};
+
+    std::span<const std::uint8_t> view() const { return {bytes, length}; }
+};
+
+/// The bytes of a string literal without its terminating NUL, made at
+/// compile time. The program's texts are code page 437: bytes above 0x7F are
+/// written as "\xNN" escapes.
+template <std::size_t N> consteval std::array<std::uint8_t, N - 1> cp437(const char (&text)[N]) {
+    std::array<std::uint8_t, N - 1> bytes{};
+    for (std::size_t i = 0; i + 1 < N; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(text[i]);
+    }
+    return bytes;
+}

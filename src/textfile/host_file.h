@@ -1,0 +1,35 @@
+// The host's file services, as LineFile needs them. Each call either succeeds
+// or gives one of the error report's codes; interrupted calls are retried by
+// the host layer and never reach the caller.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct HostOpen {
+    int handle;        ///< valid when code is 0
+    std::uint8_t code; ///< 0, or the failure's code
+};
+
+struct HostRead {
+    std::size_t count; ///< bytes read; 0 at the end of the file
+    std::uint8_t code; ///< 0, or the failure's code
+};
+
+/// Opens the existing file `name` of the current directory for reading only.
+/// Where the exact name is missing, a single entry that matches it ignoring
+/// case is used instead. `scratch` is room for reading the directory.
+HostOpen hostOpenExisting(const char* name, std::uint8_t* scratch, std::size_t scratchSize);
+
+/// Creates `name` in the current directory, or cuts an existing file to
+/// length 0 (found as hostOpenExisting finds it), and opens it for writing.
+HostOpen hostCreate(const char* name, std::uint8_t* scratch, std::size_t scratchSize);
+
+/// Reads up to `size` bytes.
+HostRead hostRead(int handle, std::uint8_t* into, std::size_t size);
+
+/// Stores all `size` bytes; gives 101 when the system stores fewer.
+std::uint8_t hostWrite(int handle, const std::uint8_t* bytes, std::size_t size);
+
+/// Releases the handle.
+std::uint8_t hostClose(int handle);

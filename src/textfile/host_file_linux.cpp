@@ -1,0 +1,202 @@
+// LineFile's host services on Linux: POSIX file descriptors, and a lookup
+// that forgives the case of file names carried over from DOS media.
+
+#include "textfile/host_file.h"
+#include "textfile/host_file_linux.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct ErrnoCode {
+    int error;
+    std::uint8_t code;
+};
+
+// EIO is missing here on purpose: its code depends on the direction.
+constexpr std::array<ErrnoCode, 17> errnoCodes = {{
+    {ENOENT, codeFileNotFound},
+    {ENOTDIR, codePathNotFound},
+    {ELOOP, codePathNotFound},
+    {ENAMETOOLONG, codePathNotFound},
+    {EMFILE, codeTooManyOpenFiles},
+    {ENFILE, codeTooManyOpenFiles},
+    {EACCES, codeAccessDenied},
+    {EPERM, codeAccessDenied},
+    {EISDIR, codeAccessDenied},
+    {ETXTBSY, codeAccessDenied},
+    {ENOSPC, codeDiskWriteError},
+    {EDQUOT, codeDiskWriteError},
+    {EFBIG, codeDiskWriteError},
+    {EROFS, codeWriteProtected},
+    {ENOMEDIUM, codeDriveNotReady},
+    {ENXIO, codeDriveNotReady},
+    {ENODEV, codeDriveNotReady},
+}};
+static_assert(errnoCodes.size() == 17);
+
+constexpr std::uint8_t upperAscii(std::uint8_t byte) {
+    return byte >= 'a' && byte <= 'z' ? static_cast<std::uint8_t>(byte - ('a' - 'A')) : byte;
+}
+
+bool sameIgnoringCase(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+        if (upperAscii(static_cast<std::uint8_t>(*a)) != upperAscii(static_cast<std::uint8_t>(*b))) {
+            return false;
+        }
+    }
+    return *a == *b;
+}
+
+int openRetrying(const char* name, int flags) {
+    int fd;
+    do {
+        fd = ::open(name, flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Finds the one entry of the current directory whose name equals `name`
+// ignoring case, and copies it to `found` (room for maxNameLength + 1 bytes).
+// Gives false when there is none, when there are several (which of them would
+// be a guess), or when the directory cannot be read. Reads the directory with
+// getdents64 into the caller's scratch space, since opendir allocates.
+bool findCaseVariant(const char* name, char* found, std::size_t maxNameLength,
+                     std::uint8_t* scratch, std::size_t scratchSize) {
+    int dir = openRetrying(".", O_RDONLY | O_DIRECTORY);
+    if (dir < 0) {
+        return false;
+    }
+    int matches = 0;
+    for (;;) {
+        ssize_t got = getdents64(dir, scratch, scratchSize);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        for (ssize_t at = 0; at < got;) {
+            dirent64 entry;
+            std::memcpy(&entry, scratch + at, offsetof(dirent64, d_name));
+            const char* entryName = reinterpret_cast<const char*>(scratch + at + offsetof(dirent64, d_name));
+            if (sameIgnoringCase(entryName, name) && ++matches == 1) {
+                std::size_t length = strnlen(entryName, maxNameLength);
+                std::memcpy(found, entryName, length);
+                found[length] = '\0';
+            }
+            at += entry.d_reclen;
+        }
+    }
+    ::close(dir);
+    return matches == 1;
+}
+
+HostOpen opened(int fd, IoDirection direction) {
+    if (fd < 0) {
+        return {-1, ioCodeForErrno(errno, direction)};
+    }
+    return {fd, 0};
+}
+
+// Opens `name` with `flags`; where the exact name is missing, opens its one
+// case variant instead. Gives -1 with errno set on failure.
+int openAnyCase(const char* name, int flags, std::uint8_t* scratch, std::size_t scratchSize) {
+    int fd = openRetrying(name, flags);
+    if (fd >= 0 || errno != ENOENT) {
+        return fd;
+    }
+    char variant[256];
+    if (!findCaseVariant(name, variant, sizeof variant - 1, scratch, scratchSize)) {
+        errno = ENOENT;
+        return -1;
+    }
+    return openRetrying(variant, flags);
+}
+
+} // namespace
+
+std::uint8_t ioCodeForErrno(int error, IoDirection direction) {
+    if (error == EIO) {
+        return direction == IoDirection::reading ? codeReadFault : codeWriteFault;
+    }
+    for (const ErrnoCode& known : errnoCodes) {
+        if (known.error == error) {
+            return known.code;
+        }
+    }
+    return codeGeneralFailure;
+}
+
+HostOpen hostOpenExisting(const char* name, std::uint8_t* scratch, std::size_t scratchSize) {
+    int fd = openAnyCase(name, O_RDONLY, scratch, scratchSize);
+    if (fd < 0) {
+        return opened(fd, IoDirection::reading);
+    }
+    // Linux opens a directory for reading without complaint; a quip file that
+    // is a directory is refused here, as on systems that will not open one.
+    struct stat status;
+    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+        ::close(fd);
+        return {-1, codeAccessDenied};
+    }
+    return {fd, 0};
+}
+
+HostOpen hostCreate(const char* name, std::uint8_t* scratch, std::size_t scratchSize) {
+    // An existing bulletin is rewritten under whatever case it has; only when
+    // there is none is the name created as the program spells it.
+    int fd = openAnyCase(name, O_WRONLY | O_TRUNC, scratch, scratchSize);
+    if (fd < 0 && errno == ENOENT) {
+        fd = openRetrying(name, O_WRONLY | O_CREAT | O_TRUNC);
+    }
+    return opened(fd, IoDirection::writing);
+}
+
+HostRead hostRead(int handle, std::uint8_t* into, std::size_t size) {
+    for (;;) {
+        ssize_t got = ::read(handle, into, size);
+        if (got >= 0) {
+            return {static_cast<std::size_t>(got), 0};
+        }
+        if (errno != EINTR) {
+            return {0, ioCodeForErrno(errno, IoDirection::reading)};
+        }
+    }
+}
+
+std::uint8_t hostWrite(int handle, const std::uint8_t* bytes, std::size_t size) {
+    while (size > 0) {
+        ssize_t stored = ::write(handle, bytes, size);
+        if (stored < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return ioCodeForErrno(errno, IoDirection::writing);
+        }
+        if (stored == 0) {
+            return codeDiskWriteError;
+        }
+        // A partial write is asked again for the rest: the next call either
+        // stores it or tells why not (a full disk gives ENOSPC, hence 101).
+        bytes += stored;
+        size -= static_cast<std::size_t>(stored);
+    }
+    return 0;
+}
+
+std::uint8_t hostClose(int handle) {
+    // Linux releases the descriptor even when close is interrupted, so EINTR
+    // is no failure and is not retried. Errors that close reports are those of
+    // output stored late, hence the write direction.
+    if (::close(handle) != 0 && errno != EINTR) {
+        return ioCodeForErrno(errno, IoDirection::writing);
+    }
+    return 0;
+}

@@ -1,0 +1,81 @@
+// Text files bound to one fixed name, read line by line and written line by
+// line through a buffer of their own.
+#pragma once
+
+#include "textfile/byte_string.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+enum class FileMode : std::uint8_t { closed, reading, writing };
+
+/// Longest file name a LineFile can be bound to.
+inline constexpr std::size_t maxFileNameLength = 12;
+
+/// Size of each LineFile's buffer. Large enough that skipping the rest of a
+/// very long line costs one system call per 64 KiB.
+inline constexpr std::size_t lineFileBufferSize = 64 * 1024;
+
+/// Code page 437 control bytes that shape a text file.
+inline constexpr std::uint8_t carriageReturn = 13;
+inline constexpr std::uint8_t lineFeed = 10;
+inline constexpr std::uint8_t ctrlZ = 26;
+
+/// Longest line readLine can give.
+inline constexpr std::size_t maxLineLength = 80;
+using LineText = ByteString<maxLineLength>;
+
+struct LineFile {
+    /// The name as bound, NUL-terminated; binding touches no file.
+    char name[maxFileNameLength + 1] = {};
+    FileMode mode = FileMode::closed;
+    /// The host's handle while open.
+    int handle = -1;
+    /// Reading: a Ctrl-Z was met, or the end of the file was reached; nothing
+    /// further is read.
+    bool textEnded = false;
+    /// Reading: the unread bytes are buffer[bufferPos, bufferFill).
+    /// Writing: buffer[0, bufferFill) is output not yet stored.
+    std::uint32_t bufferPos = 0;
+    std::uint32_t bufferFill = 0;
+    std::uint8_t buffer[lineFileBufferSize];
+};
+
+/// Binds `file` to `name` (at most maxFileNameLength bytes) and leaves it
+/// closed. No file is touched.
+void bindName(LineFile& file, const char* name);
+
+/// Closes `file` if open, then opens the bound file for reading only, at its
+/// first byte. On failure the error code is left pending and `file` stays
+/// closed. Does nothing while a code is pending.
+void openForReading(LineFile& file);
+
+/// Reads the next line of a file open for reading: takes bytes up to
+/// `maxLength` (at most maxLineLength), a carriage return, a Ctrl-Z or the end of
+/// the file, whichever comes first; then skips past the next carriage return
+/// and a line feed directly after it, stopping in front of a Ctrl-Z and at the
+/// end of the file. A line feed on its own is an ordinary byte. At the end of
+/// the text the line is empty, however often it is read. A read error leaves
+/// its code pending; while a code is pending nothing is read and the line is
+/// empty.
+LineText readLine(LineFile& file, std::uint8_t maxLength);
+
+/// Closes `file` if open, then creates the bound file, or cuts an existing
+/// one to length 0, and opens it for writing. On failure the error code is
+/// left pending and `file` stays closed. Does nothing while a code is pending.
+void createForWriting(LineFile& file);
+
+/// Appends `bytes` unchanged to a file open for writing. Output is stored
+/// when the buffer fills and at close; a write that stores fewer bytes than
+/// asked leaves code 101 pending. Does nothing while a code is pending.
+void writeText(LineFile& file, std::span<const std::uint8_t> bytes);
+
+/// Appends a carriage return and a line feed.
+void endLine(LineFile& file);
+
+/// For a file open for writing, first stores all output not yet stored; then
+/// closes the file. A file open for reading is simply closed, a closed one
+/// left alone. A failure leaves its code pending; the file counts as closed
+/// either way.
+void close(LineFile& file);
