@@ -8,5 +8,5 @@
 
 /// Draws the first `length` bytes of the stream at `source` into `target`,
 /// with the image's top-left cell at byte position `destination`.
-void expandCrunchedImage(const std::uint8_t* source, std::uint16_t destination, std::uint16_t length,
-                         VideoBuffer target);
+void expandCrunchedImage(const std::uint8_t* source, std::uint16_t destination,
+                         std::uint16_t length, VideoBuffer target);
