@@ -18,4 +18,6 @@ void writeStandardOutput(const std::uint8_t* bytes, std::size_t size) {
     }
 }
 
-void endProcess(std::uint8_t status) { std::exit(status); }
+void endProcess(std::uint8_t status) {
+    std::exit(status);
+}

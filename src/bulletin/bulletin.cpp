@@ -32,12 +32,24 @@ template <std::size_t N> consteval std::array<std::uint8_t, N - 1> artRow(const 
     std::array<std::uint8_t, N - 1> bytes{};
     for (std::size_t i = 0; i + 1 < N; ++i) {
         switch (row[i]) {
-        case '#': bytes[i] = 0xDB; break;
-        case 'm': bytes[i] = 0xDC; break;
-        case '[': bytes[i] = 0xDD; break;
-        case ']': bytes[i] = 0xDE; break;
-        case 'w': bytes[i] = 0xDF; break;
-        default: bytes[i] = blank; break;
+        case '#':
+            bytes[i] = 0xDB;
+            break;
+        case 'm':
+            bytes[i] = 0xDC;
+            break;
+        case '[':
+            bytes[i] = 0xDD;
+            break;
+        case ']':
+            bytes[i] = 0xDE;
+            break;
+        case 'w':
+            bytes[i] = 0xDF;
+            break;
+        default:
+            bytes[i] = blank;
+            break;
         }
     }
     return bytes;
@@ -72,7 +84,8 @@ constexpr auto line14 =
     join(cyanLead, repeat<7>(blank), cp437("@07@\xC9"), repeat<60>(doubleLine), cp437("\xBB "));
 constexpr auto line15 =
     join(greyLead, repeat<7>(blank), cp437("\xBA@09@"), credit, cp437("@07@\xBA "));
-constexpr auto line16 = join(greyLead, repeat<7>(blank), cp437("\xC8"), repeat<60>(doubleLine), cp437("\xBC "));
+constexpr auto line16 =
+    join(greyLead, repeat<7>(blank), cp437("\xC8"), repeat<60>(doubleLine), cp437("\xBC "));
 constexpr auto greyBlank = join(greyLead, blankRow);
 constexpr auto redBlank = join(redLead, blankRow);
 constexpr auto setupLead = join(cyanLead, repeat<9>(blank));
@@ -97,7 +110,9 @@ constexpr auto titled11 = join(cyanLead, art11);
 
 constexpr std::span<const std::uint8_t> none{};
 
-constexpr BulletinLine fixed(std::span<const std::uint8_t> bytes) { return {bytes, QuipSlot::none, none}; }
+constexpr BulletinLine fixed(std::span<const std::uint8_t> bytes) {
+    return {bytes, QuipSlot::none, none};
+}
 
 } // namespace
 
@@ -135,9 +150,12 @@ namespace {
 
 std::span<const std::uint8_t> quipLine(const QuipPair& pair, QuipSlot slot) {
     switch (slot) {
-    case QuipSlot::setup: return pair.setup.view();
-    case QuipSlot::punch: return pair.punch.view();
-    case QuipSlot::none: break;
+    case QuipSlot::setup:
+        return pair.setup.view();
+    case QuipSlot::punch:
+        return pair.punch.view();
+    case QuipSlot::none:
+        break;
     }
     return none;
 }

@@ -10,7 +10,8 @@ TimeOfDay readTimeOfDay() {
     tm local{};
     localtime_r(&now.tv_sec, &local);
     // Hundredths by truncation, as a clock that counts hundredths would give.
-    return TimeOfDay{static_cast<std::uint8_t>(local.tm_hour), static_cast<std::uint8_t>(local.tm_min),
+    return TimeOfDay{static_cast<std::uint8_t>(local.tm_hour),
+                     static_cast<std::uint8_t>(local.tm_min),
                      static_cast<std::uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec),
                      static_cast<std::uint8_t>(now.tv_nsec / 10'000'000)};
 }

@@ -10,7 +10,9 @@ void seedFromTime(RandomGenerator& generator, TimeOfDay time) {
                      static_cast<std::uint32_t>(time.hour) << 8 | time.minute;
 }
 
-void seedFromTimeOfDay(RandomGenerator& generator) { seedFromTime(generator, readTimeOfDay()); }
+void seedFromTimeOfDay(RandomGenerator& generator) {
+    seedFromTime(generator, readTimeOfDay());
+}
 
 std::uint16_t drawBelow(RandomGenerator& generator, std::uint16_t range) {
     // Unsigned 32-bit arithmetic wraps, which is the modulo 2^32 we want.

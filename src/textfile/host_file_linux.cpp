@@ -1,8 +1,8 @@
 // LineFile's host services on Linux: POSIX file descriptors, and a lookup
 // that forgives the case of file names carried over from DOS media.
 
-#include "textfile/host_file.h"
 #include "textfile/host_file_linux.h"
+#include "textfile/host_file.h"
 
 #include <array>
 #include <cerrno>
@@ -47,7 +47,8 @@ constexpr std::uint8_t upperAscii(std::uint8_t byte) {
 
 bool sameIgnoringCase(const char* a, const char* b) {
     for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        if (upperAscii(static_cast<std::uint8_t>(*a)) != upperAscii(static_cast<std::uint8_t>(*b))) {
+        if (upperAscii(static_cast<std::uint8_t>(*a)) !=
+            upperAscii(static_cast<std::uint8_t>(*b))) {
             return false;
         }
     }
@@ -85,7 +86,8 @@ bool findCaseVariant(const char* name, char* found, std::size_t maxNameLength,
         for (ssize_t at = 0; at < got;) {
             dirent64 entry;
             std::memcpy(&entry, scratch + at, offsetof(dirent64, d_name));
-            const char* entryName = reinterpret_cast<const char*>(scratch + at + offsetof(dirent64, d_name));
+            const char* entryName =
+                reinterpret_cast<const char*>(scratch + at + offsetof(dirent64, d_name));
             if (sameIgnoringCase(entryName, name) && ++matches == 1) {
                 std::size_t length = strnlen(entryName, maxNameLength);
                 std::memcpy(found, entryName, length);

@@ -4,7 +4,9 @@ namespace {
 std::uint8_t pendingCode = 0;
 }
 
-std::uint8_t pendingIoCode() { return pendingCode; }
+std::uint8_t pendingIoCode() {
+    return pendingCode;
+}
 
 void failIo(std::uint8_t code) {
     if (pendingCode == 0) {
@@ -12,4 +14,6 @@ void failIo(std::uint8_t code) {
     }
 }
 
-void clearPendingIoCode() { pendingCode = 0; }
+void clearPendingIoCode() {
+    pendingCode = 0;
+}

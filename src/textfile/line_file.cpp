@@ -8,7 +8,9 @@
 
 namespace {
 
-bool isOpen(const LineFile& file) { return file.mode != FileMode::closed; }
+bool isOpen(const LineFile& file) {
+    return file.mode != FileMode::closed;
+}
 
 void startEmpty(LineFile& file, FileMode mode, int handle) {
     file.mode = mode;
@@ -50,8 +52,12 @@ bool fillBuffer(LineFile& file) {
     return true;
 }
 
-const std::uint8_t* unreadStart(const LineFile& file) { return file.buffer + file.bufferPos; }
-std::size_t unreadCount(const LineFile& file) { return file.bufferFill - file.bufferPos; }
+const std::uint8_t* unreadStart(const LineFile& file) {
+    return file.buffer + file.bufferPos;
+}
+std::size_t unreadCount(const LineFile& file) {
+    return file.bufferFill - file.bufferPos;
+}
 
 // The first carriage return or Ctrl-Z among the next `count` unread bytes, or
 // nullptr. Two memchr passes beat a byte loop on long lines by far.
@@ -68,7 +74,8 @@ void takeLine(LineFile& file, LineText& line, std::size_t maxLength) {
         std::size_t room = maxLength - line.length;
         std::size_t count = std::min(room, unreadCount(file));
         const std::uint8_t* stop = findLineStop(unreadStart(file), count);
-        std::size_t take = stop != nullptr ? static_cast<std::size_t>(stop - unreadStart(file)) : count;
+        std::size_t take =
+            stop != nullptr ? static_cast<std::size_t>(stop - unreadStart(file)) : count;
         std::memcpy(line.bytes + line.length, unreadStart(file), take);
         line.length = static_cast<std::uint8_t>(line.length + take);
         file.bufferPos += static_cast<std::uint32_t>(take);

@@ -1,2 +1,255 @@
+#include "textfile/host_file_linux.h"
+#include "textfile/io_status.h"
+#include "textfile/line_file.h"
+
+#include "temp_dir.h"
+
 #include <gtest/gtest.h>
-TEST(Placeholder, Builds) {}
+
+#include <cerrno>
+#include <ostream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+LineFile file; // 64 KiB buffer: too large for the stack of a test
+
+std::string text(const LineText& line) {
+    return std::string(line.bytes, line.bytes + line.length);
+}
+
+class LineFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override { clearPendingIoCode(); }
+    void TearDown() override {
+        close(file);
+        clearPendingIoCode();
+    }
+    ScratchDir dir;
+};
+
+struct ReadCase {
+    const char* name;
+    std::string content;
+    std::vector<std::string> lines; // what successive reads give
+};
+
+std::vector<ReadCase> readCases() {
+    const std::string x80(80, 'x');
+    const std::string y85(85, 'y');
+    const std::string a65535(65535, 'a');
+    const std::string long200k(200000, 'L');
+    return {
+        {"CrLf", "ab\r\ncd\r\n", {"ab", "cd", "", ""}},
+        {"LoneCr", "ab\rcd\r", {"ab", "cd", ""}},
+        {"LoneLfIsOrdinary", "ab\ncd\nef", {"ab\ncd\nef", ""}},
+        {"CrCrLfIsLineEndThenEmptyLine", "ab\r\r\ncd", {"ab", "", "cd", ""}},
+        {"CtrlZEndsTheText",
+         "ab\r\ncd\x1A"
+         "ef\r\ngh",
+         {"ab", "cd", "", ""}},
+        {"CtrlZAfterCrIsNotPassed", "ab\r\x1A\ncd", {"ab", "", ""}},
+        {"CtrlZInDroppedTail",
+         std::string(82, 'z') + "\x1A\r\nnext",
+         {std::string(80, 'z'), "", ""}},
+        {"Exactly80", x80 + "\r\nnext", {x80, "next"}},
+        {"Line85KeepsFirst80", y85 + "\r\nnext", {y85.substr(0, 80), "next"}},
+        {"EmptyFile", "", {"", "", ""}},
+        {"ShortFileNoLineEnd", "only", {"only", ""}},
+        {"NulIsOrdinary", std::string("a\0b\r\n", 5), {std::string("a\0b", 3), ""}},
+        {"CrAtEndOfFile", "ab\r", {"ab", ""}},
+        {"LongLineAcrossBuffers", long200k + "\r\nnext", {long200k.substr(0, 80), "next"}},
+        {"LfAfterCrInNextBuffer", a65535 + "\r\nnext", {a65535.substr(0, 80), "next"}},
+    };
+}
+
+// Keeps the test names short: the fixture bytes are no use in a name.
+void PrintTo(const ReadCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ReadLineRules : public LineFileTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadLineRules, GiveTheExpectedLines) {
+    const ReadCase& c = GetParam();
+    writeFile("QUIPZ.TXT", c.content);
+    bindName(file, "QUIPZ.TXT");
+    openForReading(file);
+    ASSERT_EQ(pendingIoCode(), 0);
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+        EXPECT_EQ(text(readLine(file, 80)), c.lines[i]) << "read " << i + 1;
+    }
+    EXPECT_EQ(pendingIoCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ReadLineRules, ::testing::ValuesIn(readCases()),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(LineFileTest, ReadingTakesAtMostMaxLength) {
+    writeFile("QUIPZ.TXT", "abcdef\r\nxy\r\n");
+    bindName(file, "QUIPZ.TXT");
+    openForReading(file);
+    EXPECT_EQ(text(readLine(file, 3)), "abc");
+    EXPECT_EQ(text(readLine(file, 3)), "xy");
+}
+
+TEST_F(LineFileTest, OpeningAgainStartsAtTheFirstByte) {
+    writeFile("QUIPZ.TXT", "one\r\ntwo\r\n");
+    bindName(file, "QUIPZ.TXT");
+    openForReading(file);
+    EXPECT_EQ(text(readLine(file, 80)), "one");
+    openForReading(file);
+    EXPECT_EQ(text(readLine(file, 80)), "one");
+}
+
+struct OpenFailure {
+    const char* name;
+    void (*prepare)();
+    std::uint8_t code;
+};
+
+TEST_F(LineFileTest, OpenFailuresLeaveTheirCodeAndTheFileClosed) {
+    const OpenFailure cases[] = {
+        {"missing", [] {}, 2},
+        {"directory", [] { ASSERT_EQ(mkdir("QUIPZ.TXT", 0755), 0); }, 5},
+        {"path through a file", [] { writeFile("QUIPZ.TXT", "x"); }, 3},
+    };
+    for (const OpenFailure& c : cases) {
+        ScratchDir inner;
+        clearPendingIoCode();
+        c.prepare();
+        bindName(file, std::string(c.name) == "path through a file" ? "QUIPZ.TXT/A" : "QUIPZ.TXT");
+        openForReading(file);
+        EXPECT_EQ(pendingIoCode(), c.code) << c.name;
+        EXPECT_EQ(file.mode, FileMode::closed) << c.name;
+    }
+}
+
+TEST_F(LineFileTest, TooManyOpenFilesGives4) {
+    writeFile("QUIPZ.TXT", "x\r\n");
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = 32;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> taken;
+    for (int fd; (fd = dup(0)) >= 0;) {
+        taken.push_back(fd);
+    }
+    bindName(file, "QUIPZ.TXT");
+    openForReading(file);
+    std::uint8_t code = pendingIoCode();
+    for (int fd : taken) {
+        ::close(fd);
+    }
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(code, 4);
+    EXPECT_EQ(file.mode, FileMode::closed);
+}
+
+TEST_F(LineFileTest, APendingCodeStopsReadsWritesAndOpens) {
+    writeFile("QUIPZ.TXT", "one\r\n");
+    bindName(file, "QUIPZ.TXT");
+    openForReading(file);
+    failIo(101);
+    EXPECT_EQ(text(readLine(file, 80)), "");
+    failIo(2); // the first failure stays the one reported
+    EXPECT_EQ(pendingIoCode(), 101);
+
+    LineFile& out = file;
+    bindName(out, "QUIPZ.BBS");
+    createForWriting(out);
+    EXPECT_EQ(out.mode, FileMode::closed);
+    EXPECT_FALSE(fileExists("QUIPZ.BBS"));
+}
+
+TEST_F(LineFileTest, WritingCutsAnOldFileAndStoresEveryByteAtClose) {
+    writeFile("QUIPZ.BBS", std::string(5000, 'o'));
+    bindName(file, "QUIPZ.BBS");
+    createForWriting(file);
+    const std::string big(100000, 'b'); // more than one buffer
+    writeText(file, std::span(reinterpret_cast<const std::uint8_t*>(big.data()), big.size()));
+    endLine(file);
+    close(file);
+    EXPECT_EQ(pendingIoCode(), 0);
+    EXPECT_EQ(readFile("QUIPZ.BBS"), bytesOf(big + "\r\n"));
+}
+
+TEST_F(LineFileTest, AFullDiskGives101) {
+    ASSERT_EQ(symlink("/dev/full", "QUIPZ.BBS"), 0);
+    bindName(file, "QUIPZ.BBS");
+    createForWriting(file);
+    ASSERT_EQ(pendingIoCode(), 0);
+    writeText(file, bytesOf("x"));
+    EXPECT_EQ(pendingIoCode(), 0) << "output waits in the buffer until close";
+    close(file);
+    EXPECT_EQ(pendingIoCode(), 101);
+    EXPECT_EQ(file.mode, FileMode::closed);
+}
+
+TEST_F(LineFileTest, NamesInOtherCaseAreFoundWhenTheExactOneIsMissing) {
+    writeFile("quipz.txt", "lower\r\n");
+    bindName(file, "QUIPZ.TXT");
+    openForReading(file);
+    ASSERT_EQ(pendingIoCode(), 0);
+    EXPECT_EQ(text(readLine(file, 80)), "lower");
+
+    writeFile("QUIPZ.TXT", "upper\r\n");
+    openForReading(file);
+    EXPECT_EQ(text(readLine(file, 80)), "upper") << "the exact name comes first";
+}
+
+TEST_F(LineFileTest, SeveralOtherCaseNamesAreNoMatch) {
+    writeFile("quipz.txt", "a\r\n");
+    writeFile("Quipz.Txt", "b\r\n");
+    bindName(file, "QUIPZ.TXT");
+    openForReading(file);
+    EXPECT_EQ(pendingIoCode(), 2);
+}
+
+TEST_F(LineFileTest, AnExistingBulletinIsRewrittenUnderItsOwnCase) {
+    writeFile("quipz.bbs", "old bulletin, longer than the new one");
+    bindName(file, "QUIPZ.BBS");
+    createForWriting(file);
+    writeText(file, bytesOf("new"));
+    close(file);
+    EXPECT_EQ(readFile("quipz.bbs"), bytesOf("new"));
+    EXPECT_FALSE(fileExists("QUIPZ.BBS"));
+}
+
+TEST_F(LineFileTest, ANewBulletinIsCreatedInUpperCase) {
+    bindName(file, "QUIPZ.BBS");
+    createForWriting(file);
+    close(file);
+    EXPECT_TRUE(fileExists("QUIPZ.BBS"));
+}
+
+TEST(ErrnoCodes, MeanWhatTheReportSays) {
+    struct Case {
+        int error;
+        IoDirection direction;
+        std::uint8_t code;
+    };
+    const Case cases[] = {
+        {ENOENT, IoDirection::reading, 2},      {ENOTDIR, IoDirection::reading, 3},
+        {ELOOP, IoDirection::reading, 3},       {ENAMETOOLONG, IoDirection::writing, 3},
+        {EMFILE, IoDirection::reading, 4},      {ENFILE, IoDirection::writing, 4},
+        {EACCES, IoDirection::writing, 5},      {EPERM, IoDirection::writing, 5},
+        {EISDIR, IoDirection::reading, 5},      {ETXTBSY, IoDirection::writing, 5},
+        {ENOSPC, IoDirection::writing, 101},    {EDQUOT, IoDirection::writing, 101},
+        {EFBIG, IoDirection::writing, 101},     {EROFS, IoDirection::writing, 150},
+        {ENOMEDIUM, IoDirection::reading, 152}, {ENXIO, IoDirection::reading, 152},
+        {ENODEV, IoDirection::writing, 152},    {EIO, IoDirection::reading, 161},
+        {EIO, IoDirection::writing, 160},       {EINVAL, IoDirection::reading, 162},
+        {EBADF, IoDirection::writing, 162},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ioCodeForErrno(c.error, c.direction), c.code) << "errno " << c.error;
+    }
+}
+
+} // namespace
