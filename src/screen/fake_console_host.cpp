@@ -28,6 +28,7 @@ void hostRingBell() {
 void hostSleep(std::uint32_t milliseconds) {
     fakeHost.sleeps.push_back(milliseconds);
     fakeHost.framesBeforeSleep.push_back(fakeHost.frames.size());
+    fakeHost.breakPressed = fakeHost.breakPressed || fakeHost.breakDuringSleep;
 }
 
 bool hostTakeBreak() {
