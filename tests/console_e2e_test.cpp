@@ -16,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -196,6 +198,9 @@ class PaneTest : public ::testing::Test {
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         socket = std::string("quipz-e2e-") + std::to_string(getpid()) + "-" + info->name();
+        for (char& c : socket) {
+            c = std::isalnum(static_cast<unsigned char>(c)) || c == '-' ? c : '_';
+        }
         writeFile("QUIPZ.TXT", "Why did the modem blush?\r\nIt saw the router's ports.\r\n");
     }
     void TearDown() override { tmux("kill-server"); }
@@ -211,12 +216,23 @@ class PaneTest : public ::testing::Test {
                std::size_t paneHeight = 25) {
         width = paneWidth;
         height = paneHeight;
+        // Job control gives the program a process group of its own in the
+        // terminal's foreground, as an interactive shell does; Ctrl-Z can
+        // stop it there, and the shell's "fg" resumes it.
         writeFile("run.sh", "trap : INT\n"
+                            "exec 2>/dev/null\n"
+                            "set -m\n"
                             "export ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0\n"
                             "sh -c 'echo $$ >quipz.pid; exec \"$@\"' sh " +
                                 command +
                                 "\n"
                                 "status=$?\n"
+                                "if [ \"$status\" = 148 ]; then\n"
+                                "    printf '\\033]2;quipz-stopped\\033\\\\'\n"
+                                "    read line\n"
+                                "    fg >/dev/null\n"
+                                "    status=$?\n"
+                                "fi\n"
                                 "printf '\\033]2;quipz-exit:%s\\033\\\\' \"$status\"\n"
                                 "exec cat >/dev/null\n");
         started = Clock::now();
@@ -268,6 +284,30 @@ class PaneTest : public ::testing::Test {
     int programPid() {
         Bytes pid = readFile("quipz.pid");
         return std::stoi(std::string(pid.begin(), pid.end()));
+    }
+
+    /// Types `text` into the pane and gives the screen once the terminal has
+    /// echoed it at row 1, column 1.
+    Screen typeAndWaitForEcho(const std::string& text) {
+        tmux("send-keys -t e2e -l " + text);
+        Screen screen;
+        for (auto end = Clock::now() + 10s; Clock::now() < end; std::this_thread::sleep_for(20ms)) {
+            screen = capture();
+            if (screen.text(1, 1, text.size()) == text) {
+                return screen;
+            }
+        }
+        ADD_FAILURE() << "no echo of " << text;
+        return screen;
+    }
+
+    bool waitForTitle(const std::string& text) {
+        for (auto end = Clock::now() + 20s; Clock::now() < end; std::this_thread::sleep_for(20ms)) {
+            if (title() == text) {
+                return true;
+            }
+        }
+        return false;
     }
 
     void expectBanner(const Screen& screen) {
@@ -404,25 +444,54 @@ TEST_F(PaneTest, CtrlBreakAfterTheStatusLineLeavesACompleteBulletinAndEndsWith25
     EXPECT_EQ(readFile("out.txt").size(), 0u); // no report
 }
 
-TEST_F(PaneTest, SigtermDuringTheWaitEndsAtOnceAndTheTerminalEchoesAgain) {
+// SIGTERM, SIGHUP and SIGQUIT end the run at once, with the terminal as it
+// was found.
+class EndingSignalTest : public PaneTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EndingSignalTest, DuringTheWaitEndsAtOnceAndTheTerminalEchoesAgain) {
     start(shellQuoted(binary));
     expectBannerDuringTheWait();
-    ASSERT_EQ(kill(programPid(), SIGTERM), 0);
+    ASSERT_EQ(kill(programPid(), GetParam()), 0);
     ASSERT_EQ(waitForExit(), 255);
     EXPECT_FALSE(fileExists("QUIPZ.BBS"));
-    tmux("send-keys -t e2e -l typed");
-    Screen screen;
-    for (auto end = Clock::now() + 10s; Clock::now() < end; std::this_thread::sleep_for(20ms)) {
-        screen = capture();
-        if (screen.text(1, 1, 5) == "typed") {
-            break;
-        }
-    }
     // Echoed where the console's cursor was, in the terminal's own colours.
-    ASSERT_EQ(screen.text(1, 1, 5), "typed");
+    Screen screen = typeAndWaitForEcho("typed");
     EXPECT_EQ(screen.at(1, 1).foreground, defaultColour);
     EXPECT_EQ(screen.at(1, 1).background, defaultColour);
     EXPECT_EQ(screen.text(2), bannerRows()[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT),
+                         [](const ::testing::TestParamInfo<int>& signal) {
+                             return std::string(sigabbrev_np(signal.param));
+                         });
+
+// Ctrl-Z hands the terminal back before the run stops; when it goes on, the
+// terminal is set up again and the screen drawn anew.
+TEST_F(PaneTest, CtrlZHandsTheTerminalBackAndResumingDrawsTheScreenAgain) {
+    start(shellQuoted(binary));
+    expectBannerDuringTheWait();
+    tmux("send-keys -t e2e C-z");
+    ASSERT_TRUE(waitForTitle("quipz-stopped"));
+    Screen screen = typeAndWaitForEcho("zz");
+    EXPECT_EQ(screen.at(1, 1).foreground, defaultColour);
+    EXPECT_EQ(screen.text(2), bannerRows()[1]);
+    tmux("send-keys -t e2e Enter"); // the shell resumes the run in the foreground
+    ASSERT_EQ(waitForExit(), 0);
+    expectSplashScreen();
+    EXPECT_EQ(lineCount(readFile("QUIPZ.BBS")), 23u);
+}
+
+// Started in the background, the run must not touch the terminal (it would be
+// stopped for it): it draws into memory and writes its bulletin.
+TEST_F(PaneTest, ABackgroundRunLeavesTheTerminalAlone) {
+    start(shellQuoted(binary) + " & wait $!");
+    ASSERT_EQ(waitForExit(), 0);
+    Screen screen = capture();
+    for (std::size_t row = 1; row <= height; ++row) {
+        EXPECT_EQ(screen.text(row), std::string(80, ' ')) << row;
+    }
+    EXPECT_EQ(lineCount(readFile("QUIPZ.BBS")), 23u);
 }
 
 TEST(NoTerminal, ARunWithoutAControllingTerminalWritesItsBulletin) {
