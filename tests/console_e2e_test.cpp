@@ -182,6 +182,17 @@ std::string repeated(const std::string& glyph, std::size_t count) {
     return text;
 }
 
+// The first `count` glyphs of UTF-8 `text`.
+std::string firstGlyphs(const std::string& text, std::size_t count) {
+    std::size_t at = 0;
+    for (std::size_t glyph = 0; glyph < count && at < text.size(); ++glyph) {
+        do {
+            ++at;
+        } while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80);
+    }
+    return text.substr(0, at);
+}
+
 // The banner's four rows as the terminal should show them.
 std::vector<std::string> bannerRows() {
     return {
@@ -397,6 +408,25 @@ TEST_F(PaneTest, TheSplashScreenOnALargerTerminal) {
     expectBannerDuringTheWait();
     ASSERT_EQ(waitForExit(), 0);
     expectSplashScreen();
+}
+
+// A terminal narrower than 80 columns shows the left part of each row, and
+// nothing wraps into the rows below.
+TEST_F(PaneTest, ANarrowTerminalShowsTheLeftPartOfEachRow) {
+    start(shellQuoted(binary), 60, 20);
+    ASSERT_EQ(waitForExit(), 0);
+    Screen screen = capture();
+    std::vector<std::string> banner = bannerRows();
+    for (std::size_t row = 1; row <= 4; ++row) {
+        EXPECT_EQ(screen.text(row, 1, 60), firstGlyphs(banner[row - 1], 60)) << row;
+        EXPECT_EQ(screen.at(row, 60).background, blue) << row;
+    }
+    for (std::size_t row = 5; row <= height; ++row) {
+        std::string expected = row == 8 ? utf8(splashStatusText) : "";
+        expected.resize(60, ' ');
+        EXPECT_EQ(screen.text(row, 1, 60), expected) << row;
+    }
+    EXPECT_EQ(cursor(), std::make_pair(std::size_t{9}, std::size_t{1}));
 }
 
 // Also under a wall clock held still: the one-second wait still runs.

@@ -210,7 +210,9 @@ void hostRingBell() {
 
 // A relative sleep, again for what remains after each interruption: the
 // wait runs its full length whatever signal arrives, and it keeps working
-// where the wall clock is held still (absolute sleeps fail there).
+// where the wall clock is held still (absolute sleeps fail there). A sleep
+// that was not interrupted has slept all that remained, so a monotonic clock
+// held still as well cannot make the wait endless.
 void hostSleep(std::uint32_t milliseconds) {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -225,7 +227,9 @@ void hostSleep(std::uint32_t milliseconds) {
         }
         timespec pause{static_cast<time_t>(left / 1'000'000'000),
                        static_cast<long>(left % 1'000'000'000)};
-        nanosleep(&pause, nullptr);
+        if (nanosleep(&pause, nullptr) == 0) {
+            return;
+        }
     }
 }
 
