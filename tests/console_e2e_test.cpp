@@ -233,8 +233,8 @@ class PaneTest : public ::testing::Test {
         writeFile("run.sh", "trap : INT\n"
                             "exec 2>/dev/null\n"
                             "set -m\n"
-                            "export ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0\n"
-                            "sh -c 'echo $$ >quipz.pid; exec \"$@\"' sh " +
+                            "export ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0\n" +
+                                before + "\n" + "sh -c 'echo $$ >quipz.pid; exec \"$@\"' sh " +
                                 command +
                                 "\n"
                                 "status=$?\n"
@@ -388,6 +388,7 @@ class PaneTest : public ::testing::Test {
     }
 
     ScratchDir dir;
+    std::string before; ///< shell commands run in the pane before the program
     std::string socket;
     std::size_t width = 80;
     std::size_t height = 25;
@@ -403,7 +404,10 @@ TEST_F(PaneTest, TheSplashScreenOn80By25) {
     EXPECT_EQ(lineCount(readFile("QUIPZ.BBS")), 23u);
 }
 
+// The pane is full of text beforehand: clearing takes all of it away, right
+// of column 80 too.
 TEST_F(PaneTest, TheSplashScreenOnALargerTerminal) {
+    before = "i=0; while [ $i -lt 50 ]; do printf '%0120d' 0; i=$((i+1)); done";
     start(shellQuoted(binary), 120, 50);
     expectBannerDuringTheWait();
     ASSERT_EQ(waitForExit(), 0);
