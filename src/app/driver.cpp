@@ -5,6 +5,7 @@
 #include "bulletin/bulletin.h"
 #include "quips/quip_selection.h"
 #include "screen/console.h"
+#include "screen/splash.h"
 #include "textfile/line_file.h"
 
 namespace {
@@ -15,6 +16,8 @@ LineFile bulletinFile;
 } // namespace
 
 void runQuipz() {
+    showSplash();
+
     bindName(bulletinFile, "QUIPZ.BBS");
     bindName(quipFile, "QUIPZ.TXT");
 

@@ -1,8 +1,80 @@
-// The operator's screen.
+// The operator's screen: an 80-column text screen held in memory, with a
+// cursor, a current attribute and PC line output. The host shows it on the
+// terminal as it changes; the model itself knows nothing of terminals.
 #pragma once
 
-/// Sets the console up for the run, before anything is drawn.
+#include "screen/video_buffer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+/// Rows of the screen when there is no terminal to take them from.
+inline constexpr std::size_t defaultScreenRows = 25;
+
+/// The most rows the screen holds; a taller terminal shows the screen in its
+/// top rows. The cells live in static storage, sized for this.
+inline constexpr std::size_t maxScreenRows = 128;
+
+/// The attribute of a terminal's cells, which cannot be read back: light
+/// grey on black.
+inline constexpr TextAttribute terminalSetUpAttribute = 0x07;
+
+/// A screen position, rows and columns counted from 1 at the top-left cell.
+struct ScreenPosition {
+    std::size_t row;
+    std::size_t column;
+};
+
+/// Sets the console up for the run, before anything is drawn: opens the
+/// operator's terminal when there is one to draw on (otherwise the screen
+/// lives in memory only, 25 rows), takes the screen's rows from it, starts
+/// with attribute 0x07 and starts watching for Ctrl-Break.
 void consoleSetUp();
 
-/// Closes the console at the end of every run, complete or failed.
+/// Sets up the screen model alone, without touching any terminal: `rows`
+/// rows (1 to maxScreenRows; more are capped), the current attribute
+/// `underCursor` with its blink bit cleared, the cursor at row 1, column 1,
+/// every cell a blank in that attribute. consoleSetUp ends with this.
+void consoleStart(std::size_t rows, TextAttribute underCursor);
+
+/// Closes the console at the end of every run, complete or failed: acts on a
+/// pending Ctrl-Break as a write does (which ends the run with status 255),
+/// then puts the terminal back as it was found, with the cursor where the
+/// console's cursor is.
 void consoleClose();
+
+/// Every cell becomes a blank in the current attribute; the cursor goes to
+/// row 1, column 1. The whole terminal is cleared.
+void consoleClear();
+
+/// The screen's cell memory: consoleRows() rows of 80 cells. What is stored
+/// there shows on the terminal by the next console operation.
+VideoBuffer consoleScreenMemory();
+
+/// Shows what screen memory holds, then returns after `milliseconds`; the
+/// screen does not change meanwhile.
+void consoleWait(std::uint32_t milliseconds);
+
+/// The current attribute becomes (attribute AND 0x70) OR `colour`, for a
+/// colour of 0-15: background kept, blink off.
+void consoleSetForeground(std::uint8_t colour);
+
+/// Puts `text` through the line output from the cursor onward: carriage
+/// return, line feed (scrolling from the bottom row), backspace and bell act;
+/// every other byte is stored as its glyph in the current attribute, wrapping
+/// past column 80. Acts on a pending Ctrl-Break afterwards.
+void consoleWriteText(std::span<const std::uint8_t> text);
+
+/// A carriage return and a line feed at the cursor; acts on a pending
+/// Ctrl-Break afterwards.
+void consoleEndLine();
+
+/// Where the cursor is.
+ScreenPosition consoleCursor();
+
+/// The current attribute.
+TextAttribute consoleAttribute();
+
+/// The screen's rows.
+std::size_t consoleRows();

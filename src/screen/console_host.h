@@ -1,0 +1,38 @@
+// What the console needs of the host system: a terminal to show the screen
+// on, the bell, a clock to wait by, and the Ctrl-Break key. On Linux these
+// live in console_linux.cpp.
+#pragma once
+
+#include "screen/terminal_update.h"
+
+#include <cstddef>
+#include <cstdint>
+
+/// Opens the operator's terminal and sets it up for drawing (input echo off),
+/// and starts watching for Ctrl-Break and the signals that end a run. Gives
+/// the terminal's rows, or 0 when there is no terminal to draw on and the
+/// screen lives in memory only.
+std::size_t hostOpenTerminal();
+
+/// Brings the terminal to show `screen`: only the cells that differ from what
+/// it shows are sent, all in one write. With `clearFirst` the whole terminal
+/// is cleared first and every cell is sent. Does nothing without a terminal.
+void hostShowScreen(const ScreenImage& screen, bool clearFirst);
+
+/// Sounds the bell with the next update of the screen.
+void hostRingBell();
+
+/// Returns after `milliseconds` on the monotonic clock, whatever signals
+/// arrive meanwhile.
+void hostSleep(std::uint32_t milliseconds);
+
+/// Tells whether Ctrl-Break was pressed since the last call, and forgets it.
+bool hostTakeBreak();
+
+/// Throws away the keys typed ahead and not yet read.
+void hostDropTypeAhead();
+
+/// Puts the terminal back as it was found: colours reset, cursor shown and
+/// left where the screen's cursor is, input echo as before. Safe to call when
+/// no terminal was opened, and more than once.
+void hostCloseTerminal();

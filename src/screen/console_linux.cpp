@@ -1,0 +1,261 @@
+// The console's host on Linux: the controlling terminal, its signals and the
+// monotonic clock.
+//
+// The screen is drawn on /dev/tty rather than on standard output, so that a
+// run with its output redirected still shows the banner and the file gets
+// none of it. A run without a controlling terminal, or one started in the
+// background (where touching the terminal would stop it), draws into memory
+// only. Everything a signal handler touches is async-signal-safe: plain
+// flags, the saved terminal settings, and bytes built by our own code.
+
+#include "screen/console_host.h"
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// Cancel: a terminal drops an escape sequence that a signal cut short.
+constexpr std::uint8_t cancelSequence = 0x18;
+
+int terminal = -1;
+termios foundSettings{};
+TerminalSize terminalSize{defaultScreenRows, screenColumns};
+volatile std::sig_atomic_t drawing = 0;
+volatile std::sig_atomic_t breakPending = 0;
+
+// What the terminal shows, and where its cursor was left: the handlers of
+// Ctrl-Z and of the ending signals need both.
+ShownScreen shown{};
+volatile std::sig_atomic_t shownRows = 0;
+volatile std::sig_atomic_t shownCursorRow = 0;
+volatile std::sig_atomic_t shownCursorColumn = 0;
+
+std::size_t pendingBells = 0;
+
+// Each update is built here whole and sent in one write.
+std::array<std::uint8_t, maxUpdateBytes> update;
+
+void writeAll(const std::uint8_t* bytes, std::size_t size) {
+    while (size > 0) {
+        ssize_t written = ::write(terminal, bytes, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return; // the terminal is gone; there is no one left to show it to
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+bool inForeground() {
+    return tcgetpgrp(terminal) == getpgrp();
+}
+
+TerminalSize querySize() {
+    winsize size{};
+    if (ioctl(terminal, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+        return TerminalSize{defaultScreenRows, screenColumns};
+    }
+    return TerminalSize{size.ws_row, size.ws_col};
+}
+
+// Echo off: keys typed during the run, and the terminal's own "^C", would
+// land on the picture. NOFLSH keeps Ctrl-C from discarding screen output the
+// terminal has not shown yet; the type-ahead is emptied by the console.
+void setUpTerminal() {
+    termios settings = foundSettings;
+    settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+    settings.c_lflag |= NOFLSH;
+    tcsetattr(terminal, TCSADRAIN, &settings);
+}
+
+void putTerminalBack(bool fromSignal) {
+    std::uint8_t bytes[1 + maxRestoreBytes];
+    std::size_t size = 0;
+    if (fromSignal) {
+        bytes[size++] = cancelSequence;
+    }
+    size += buildTerminalRestore(static_cast<std::size_t>(shownCursorRow),
+                                 static_cast<std::size_t>(shownCursorColumn), terminalSize,
+                                 bytes + size);
+    writeAll(bytes, size);
+    // From a signal the output may never drain (a terminal held by Ctrl-S);
+    // the settings must come back anyway.
+    tcsetattr(terminal, fromSignal ? TCSANOW : TCSADRAIN, &foundSettings);
+}
+
+void sendUpdate(const ScreenImage& screen, bool clearFirst) {
+    std::size_t size =
+        buildTerminalUpdate(screen, terminalSize, clearFirst, pendingBells, shown, update.data());
+    shownRows = static_cast<std::sig_atomic_t>(screen.rows);
+    shownCursorRow = static_cast<std::sig_atomic_t>(screen.cursorRow);
+    shownCursorColumn = static_cast<std::sig_atomic_t>(screen.cursorColumn);
+    writeAll(update.data(), size);
+}
+
+// Ctrl-Z's handler draws too, so it must not cut into an update.
+void holdSuspend(int how) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(how, &set, nullptr);
+}
+
+void onBreak(int) {
+    breakPending = 1;
+}
+
+void onEndSignal(int) {
+    if (drawing != 0) {
+        putTerminalBack(true);
+    }
+    _exit(255);
+}
+
+void onSuspend(int);
+
+// A signal the run was started with ignored stays ignored: nohup and the
+// shell's background jobs rely on that.
+void watch(int signal, void (*handler)(int)) {
+    struct sigaction action {};
+    if (sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) {
+        return;
+    }
+    action = {};
+    action.sa_handler = handler;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+}
+
+// The terminal is handed back before the run stops, and when the run goes on
+// in the foreground the terminal is set up again and the screen drawn anew.
+void onSuspend(int) {
+    int savedErrno = errno;
+    bool wasDrawing = drawing != 0;
+    if (wasDrawing) {
+        putTerminalBack(true);
+        drawing = 0;
+    }
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, nullptr);
+    holdSuspend(SIG_UNBLOCK);
+    raise(SIGTSTP); // the run stops here until it is resumed
+    holdSuspend(SIG_BLOCK);
+    watch(SIGTSTP, onSuspend);
+    if (wasDrawing && inForeground()) {
+        terminalSize = querySize();
+        drawing = 1;
+        setUpTerminal();
+        sendUpdate(ScreenImage{shown.cells.data(), static_cast<std::size_t>(shownRows),
+                               static_cast<std::size_t>(shownCursorRow),
+                               static_cast<std::size_t>(shownCursorColumn)},
+                   true);
+    }
+    errno = savedErrno;
+}
+
+} // namespace
+
+std::size_t hostOpenTerminal() {
+    watch(SIGINT, onBreak);
+    watch(SIGTERM, onEndSignal);
+    watch(SIGHUP, onEndSignal);
+    watch(SIGQUIT, onEndSignal);
+    do {
+        terminal = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    } while (terminal < 0 && errno == EINTR);
+    if (terminal < 0) {
+        return 0; // no controlling terminal: a scheduled job
+    }
+    if (!inForeground() || tcgetattr(terminal, &foundSettings) != 0) {
+        ::close(terminal);
+        terminal = -1;
+        return 0;
+    }
+    terminalSize = querySize();
+    watch(SIGTSTP, onSuspend);
+    // Marked before the settings change, so that a signal arriving in
+    // between still puts them back.
+    drawing = 1;
+    setUpTerminal();
+    return terminalSize.rows;
+}
+
+void hostShowScreen(const ScreenImage& screen, bool clearFirst) {
+    holdSuspend(SIG_BLOCK);
+    if (drawing != 0) {
+        sendUpdate(screen, clearFirst);
+    }
+    pendingBells = 0;
+    holdSuspend(SIG_UNBLOCK);
+}
+
+void hostRingBell() {
+    if (pendingBells < maxBellsPerUpdate) {
+        ++pendingBells;
+    }
+}
+
+// A relative sleep, again for what remains after each interruption: the
+// wait runs its full length whatever signal arrives, and it keeps working
+// where the wall clock is held still (absolute sleeps fail there). A sleep
+// that was not interrupted has slept all that remained, so a monotonic clock
+// held still as well cannot make the wait endless.
+void hostSleep(std::uint32_t milliseconds) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::int64_t end = static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec +
+                       static_cast<std::int64_t>(milliseconds) * 1'000'000;
+    for (;;) {
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        std::int64_t left =
+            end - (static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec);
+        if (left <= 0) {
+            return;
+        }
+        timespec pause{static_cast<time_t>(left / 1'000'000'000),
+                       static_cast<long>(left % 1'000'000'000)};
+        if (nanosleep(&pause, nullptr) == 0) {
+            return;
+        }
+    }
+}
+
+bool hostTakeBreak() {
+    if (breakPending == 0) {
+        return false;
+    }
+    breakPending = 0;
+    return true;
+}
+
+void hostDropTypeAhead() {
+    if (drawing != 0) {
+        tcflush(terminal, TCIFLUSH);
+    }
+}
+
+void hostCloseTerminal() {
+    holdSuspend(SIG_BLOCK);
+    if (drawing != 0) {
+        putTerminalBack(false);
+        drawing = 0;
+    }
+    if (terminal >= 0) {
+        ::close(terminal);
+        terminal = -1;
+    }
+    holdSuspend(SIG_UNBLOCK);
+}

@@ -1,0 +1,57 @@
+// Takes the place of console_linux.cpp in the screen tests: the linker takes
+// a library's member only for symbols still undefined, and these define them
+// all.
+
+#include "screen/fake_console_host.h"
+
+#include "screen/console_host.h"
+
+#include <cstdio>
+
+FakeHost fakeHost;
+
+std::size_t hostOpenTerminal() {
+    return fakeHost.terminalRows;
+}
+
+void hostShowScreen(const ScreenImage& screen, bool clearFirst) {
+    fakeHost.frames.push_back(
+        {std::vector<std::uint8_t>(screen.cells, screen.cells + screen.rows * rowBytes),
+         {screen.cursorRow + 1, screen.cursorColumn + 1},
+         clearFirst});
+}
+
+void hostRingBell() {
+    ++fakeHost.bells;
+}
+
+void hostSleep(std::uint32_t milliseconds) {
+    fakeHost.sleeps.push_back(milliseconds);
+    fakeHost.framesBeforeSleep.push_back(fakeHost.frames.size());
+    fakeHost.breakPressed = fakeHost.breakPressed || fakeHost.breakDuringSleep;
+}
+
+bool hostTakeBreak() {
+    bool pressed = fakeHost.breakPressed;
+    fakeHost.breakPressed = false;
+    return pressed;
+}
+
+void hostDropTypeAhead() {
+    ++fakeHost.typeAheadDrops;
+}
+
+// A test that ends the run (Ctrl-Break) can only report through its exit
+// status and standard error: the terminal's last state is written there.
+void hostCloseTerminal() {
+    ++fakeHost.closes;
+    ScreenPosition cursor = consoleCursor();
+    std::fprintf(stderr, "closed: cursor %zu,%zu; drops %d", cursor.row, cursor.column,
+                 fakeHost.typeAheadDrops);
+    if (cursor.row > 1 && !fakeHost.frames.empty()) {
+        // The start of the row above the cursor, as the terminal last got it.
+        const std::uint8_t* above = &fakeHost.frames.back().cells[rowBytes * (cursor.row - 2)];
+        std::fprintf(stderr, "; above %c%c %02X %02X", above[0], above[2], above[1], above[3]);
+    }
+    std::fprintf(stderr, "\n");
+}

@@ -1,0 +1,37 @@
+// The splash screen: the banner across the top four rows, a second's pause
+// and the status line, the first thing every run shows.
+#pragma once
+
+#include "textfile/byte_string.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+/// The banner's texts, in code page 437: the program's title and version
+/// (columns 4-14 of row 2), the credit text (columns 18-77 of row 2) and the
+/// support line (columns 25-56 of row 3).
+inline constexpr std::size_t splashTitleLength = 11;
+inline constexpr std::size_t splashCreditLength = 60;
+inline constexpr std::size_t splashSupportLength = 32;
+inline constexpr auto splashTitle = cp437("QUIPZ 1.0.0");
+static_assert(splashTitle.size() == splashTitleLength);
+inline constexpr auto splashCredit =
+    cp437("One fresh quip a day for the callers of your bulletin board!");
+inline constexpr auto splashSupport = cp437("Free for every sysop to pass on.");
+static_assert(splashCredit.size() == splashCreditLength);
+static_assert(splashSupport.size() == splashSupportLength);
+
+/// The banner as a crunched image: four framed rows, bright white on blue,
+/// then next-line codes over rows 5-25, which keep what the clearing left.
+inline constexpr std::size_t splashImageLength = 161;
+extern const std::array<std::uint8_t, splashImageLength> splashImage;
+
+/// The status line, written from column 1 of row 8.
+inline constexpr auto splashStatusText = cp437("Creating Today's QUIPZ");
+
+/// Clears the screen, draws the banner into screen memory at the top-left
+/// cell, waits one second, and writes the status line in yellow on row 8,
+/// leaving the cursor at row 9, column 1. Every line end is followed by the
+/// run's error test.
+void showSplash();
