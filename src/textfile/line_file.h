@@ -17,6 +17,12 @@ inline constexpr std::size_t maxFileNameLength = 12;
 /// very long line costs one system call per 64 KiB.
 inline constexpr std::size_t lineFileBufferSize = 64 * 1024;
 
+/// How much the first read after opening asks for: 100 lines of up to 160
+/// bytes, so that a run reads the quip lines it uses without touching the
+/// rest of the buffer.
+inline constexpr std::size_t lineFileFirstReadSize = 16 * 1024;
+static_assert(lineFileFirstReadSize <= lineFileBufferSize);
+
 /// Code page 437 control bytes that shape a text file.
 inline constexpr std::uint8_t carriageReturn = 13;
 inline constexpr std::uint8_t lineFeed = 10;

@@ -40,6 +40,9 @@ std::vector<ReadCase> readCases() {
     const std::string x80(80, 'x');
     const std::string y85(85, 'y');
     const std::string a65535(65535, 'a');
+    // A CR that is the last byte of the first read, and of the second one.
+    const std::string endOfFirstRead(lineFileFirstReadSize - 1, 'f');
+    const std::string endOfSecondRead(lineFileFirstReadSize + lineFileBufferSize - 1, 's');
     const std::string long200k(200000, 'L');
     return {
         {"CrLf", "ab\r\ncd\r\n", {"ab", "cd", "", ""}},
@@ -62,6 +65,12 @@ std::vector<ReadCase> readCases() {
         {"CrAtEndOfFile", "ab\r", {"ab", ""}},
         {"LongLineAcrossBuffers", long200k + "\r\nnext", {long200k.substr(0, 80), "next"}},
         {"LfAfterCrInNextBuffer", a65535 + "\r\nnext", {a65535.substr(0, 80), "next"}},
+        {"LfAfterCrInSecondRead",
+         endOfFirstRead + "\r\nnext",
+         {endOfFirstRead.substr(0, 80), "next"}},
+        {"LfAfterCrInThirdRead",
+         endOfSecondRead + "\r\nnext",
+         {endOfSecondRead.substr(0, 80), "next"}},
     };
 }
 
