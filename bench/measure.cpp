@@ -1,8 +1,8 @@
 // Runs commands side by side and reports what each run cost.
 //
-//   bench_measure RUNS DIR CMD [ARGS...] [::: CMD [ARGS...]]...
+//   bench_measure RUNS DIR CMD [ARGS...] [::: DIR CMD [ARGS...]]...
 //
-// Each command runs RUNS times in DIR, the commands taking turns so that the
+// Each command runs RUNS times in its DIR, the commands taking turns so that the
 // machine's noise falls on all of them alike. Every run starts in a session of
 // its own (so it has no controlling terminal), with standard input, output
 // and error on /dev/null. For each command one line is printed:
@@ -141,14 +141,16 @@ long median(std::vector<long> values) {
 int main(int argc, char** argv) {
     if (argc < 4) {
         std::fprintf(stderr,
-                     "usage: bench_measure RUNS DIR CMD [ARGS...] [::: CMD [ARGS...]]...\n");
+                     "usage: bench_measure RUNS DIR CMD [ARGS...] [::: DIR CMD [ARGS...]]...\n");
         return 2;
     }
     int runs = std::atoi(argv[1]);
-    const char* dir = argv[2];
+    // Each command: its directory, then its argument vector.
+    std::vector<const char*> dirs{argv[2]};
     std::vector<std::vector<char*>> commands(1);
     for (int i = 3; i < argc; ++i) {
-        if (std::strcmp(argv[i], ":::") == 0) {
+        if (std::strcmp(argv[i], ":::") == 0 && i + 2 < argc) {
+            dirs.push_back(argv[++i]);
             commands.emplace_back();
         } else {
             commands.back().push_back(argv[i]);
@@ -159,12 +161,12 @@ int main(int argc, char** argv) {
     }
     std::vector<std::vector<Sample>> samples(commands.size());
     // One untimed run each warms the page cache and the dynamic loader's files.
-    for (auto& command : commands) {
-        timedRun(dir, command.data());
+    for (std::size_t c = 0; c < commands.size(); ++c) {
+        timedRun(dirs[c], commands[c].data());
     }
     for (int run = 0; run < runs; ++run) {
         for (std::size_t c = 0; c < commands.size(); ++c) {
-            samples[c].push_back(timedRun(dir, commands[c].data()));
+            samples[c].push_back(timedRun(dirs[c], commands[c].data()));
         }
     }
     for (std::size_t c = 0; c < commands.size(); ++c) {
@@ -177,7 +179,7 @@ int main(int argc, char** argv) {
         }
         long rss = -1;
         for (int i = 0; i < 3; ++i) {
-            rss = std::max(rss, peakMemoryRun(dir, commands[c].data()));
+            rss = std::max(rss, peakMemoryRun(dirs[c], commands[c].data()));
         }
         std::printf("%ld %ld %ld %ld %d\n", median(cpu), *std::min_element(cpu.begin(), cpu.end()),
                     median(wall), rss, failed);
