@@ -51,7 +51,7 @@ void writeBenchFile(const std::string& bytes) {
     }
 }
 
-// Static, as in the program: a LineFile carries its 64 KiB buffer.
+// Static, as in the program: a LineFile carries a large buffer.
 LineFile benchFile;
 
 // Opens the file, reads `lines` lines of up to 80 bytes and closes it again.

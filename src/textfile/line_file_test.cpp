@@ -14,7 +14,7 @@
 
 namespace {
 
-LineFile file; // 64 KiB buffer: too large for the stack of a test
+LineFile file; // 128 KiB buffer: too large for the stack of a test
 
 std::string text(const LineText& line) {
     return std::string(line.bytes, line.bytes + line.length);
@@ -156,7 +156,7 @@ TEST_F(LineFileTest, WritingCutsAnOldFileAndStoresEveryByteAtClose) {
     writeFile("QUIPZ.BBS", std::string(5000, 'o'));
     bindName(file, "QUIPZ.BBS");
     createForWriting(file);
-    const std::string big(100000, 'b'); // more than one buffer
+    const std::string big(lineFileBufferSize + 1000, 'b'); // more than one buffer
     writeText(file, std::span(reinterpret_cast<const std::uint8_t*>(big.data()), big.size()));
     endLine(file);
     close(file);
