@@ -2,6 +2,7 @@
 
 #include "app/process_host.h"
 #include "screen/console.h"
+#include "textfile/byte_string.h"
 #include "textfile/io_status.h"
 
 namespace {
@@ -34,13 +35,13 @@ constexpr bool allDistinct() {
 }
 static_assert(allDistinct(), "each site must show its own location");
 
-constexpr std::uint8_t hexDigit(unsigned value) {
-    return static_cast<std::uint8_t>(value < 10 ? '0' + value : 'A' + (value - 10));
-}
+constexpr auto hexDigits = cp437("0123456789ABCDEF");
+static_assert(hexDigits.size() == 16);
 
 std::uint8_t* putHex4(std::uint8_t* at, std::uint16_t value) {
-    for (int shift = 12; shift >= 0; shift -= 4) {
-        *at++ = hexDigit((value >> shift) & 0xFu);
+    for (unsigned shift = 16; shift != 0;) {
+        shift -= 4;
+        *at++ = hexDigits[(static_cast<unsigned>(value) >> shift) & 0xFu];
     }
     return at;
 }

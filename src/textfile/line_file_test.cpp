@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <ostream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -134,6 +136,28 @@ TEST_F(LineFileTest, OpenFailuresLeaveTheirCodeAndTheFileClosed) {
         EXPECT_EQ(pendingIoCode(), c.code) << c.name;
         EXPECT_EQ(file.mode, FileMode::closed) << c.name;
     }
+}
+
+TEST_F(LineFileTest, TooManyOpenFilesGives4) {
+    writeFile("QUIPZ.TXT", "x\r\n");
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = 32;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> taken;
+    for (int fd; (fd = dup(0)) >= 0;) {
+        taken.push_back(fd);
+    }
+    bindName(file, "QUIPZ.TXT");
+    openForReading(file);
+    std::uint8_t code = pendingIoCode();
+    for (int fd : taken) {
+        ::close(fd);
+    }
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(code, 4);
+    EXPECT_EQ(file.mode, FileMode::closed);
 }
 
 TEST_F(LineFileTest, APendingCodeStopsReadsWritesAndOpens) {
