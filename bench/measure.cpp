@@ -118,13 +118,17 @@ long peakMemoryRun(const char* dir, char** argv) {
     waitpid(pid, &status, 0); // stopped after the exec
     ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
     long kib = -1;
+    long deliver = 0; // a signal the child stopped for goes on to it
     for (;;) {
-        ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+        ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(deliver));
         if (waitpid(pid, &status, 0) < 0 || WIFEXITED(status) || WIFSIGNALED(status)) {
             break;
         }
+        deliver = 0;
         if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
             kib = highWaterKib(pid);
+        } else if (WIFSTOPPED(status) && WSTOPSIG(status) != SIGTRAP) {
+            deliver = WSTOPSIG(status);
         }
     }
     return kib;
@@ -156,7 +160,13 @@ int main(int argc, char** argv) {
             commands.back().push_back(argv[i]);
         }
     }
+    // The runs change directory first, so a program named by a relative path
+    // is looked up from here beforehand.
     for (auto& command : commands) {
+        if (!command.empty() && std::strchr(command[0], '/') != nullptr) {
+            char* resolved = realpath(command[0], nullptr);
+            command[0] = resolved != nullptr ? resolved : command[0];
+        }
         command.push_back(nullptr);
     }
     std::vector<std::vector<Sample>> samples(commands.size());
