@@ -15,6 +15,17 @@ if(QUIPZ_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The fuzz build instruments all code for libFuzzer's coverage as well as for
+# the sanitizers; only the fuzz targets themselves link libFuzzer's main.
+if(QUIPZ_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "QUIPZ_FUZZ needs clang++ with libFuzzer (libclang-rt-14-dev)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # quipz_module(NAME SOURCES...): a static library for one module of src/.
 function(quipz_module name)
   add_library(${name} STATIC ${ARGN})
