@@ -9,7 +9,7 @@
 #include "textfile/line_file.h"
 
 namespace {
-// Static storage: each file carries a 64 KiB buffer, and the program takes
+// Static storage: each file carries a 128 KiB buffer, and the program takes
 // nothing from the heap.
 LineFile quipFile;
 LineFile bulletinFile;

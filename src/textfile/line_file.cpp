@@ -38,7 +38,14 @@ bool fillBuffer(LineFile& file) {
     if (file.textEnded || pendingIoCode() != 0) {
         return false;
     }
-    HostRead got = hostRead(file.handle, file.buffer, sizeof file.buffer);
+    // Only the first read of an opening finds bufferFill at 0 (later ones
+    // follow a filled buffer, and an empty read ends the text). It asks for
+    // less than the whole buffer: every page of the buffer that a read touches
+    // costs a page fault, and a quip file's 100 lines fit in the first read,
+    // so a run on a huge file costs what a run on a small one does. Reads
+    // that go on through a long line take the whole buffer at a time.
+    std::size_t want = file.bufferFill == 0 ? lineFileFirstReadSize : sizeof file.buffer;
+    HostRead got = hostRead(file.handle, file.buffer, want);
     file.bufferPos = 0;
     file.bufferFill = static_cast<std::uint32_t>(got.count);
     if (got.code != 0) {

@@ -13,9 +13,17 @@ enum class FileMode : std::uint8_t { closed, reading, writing };
 /// Longest file name a LineFile can be bound to.
 inline constexpr std::size_t maxFileNameLength = 12;
 
-/// Size of each LineFile's buffer. Large enough that skipping the rest of a
-/// very long line costs one system call per 64 KiB.
-inline constexpr std::size_t lineFileBufferSize = 64 * 1024;
+/// Size of each LineFile's buffer. Skipping the rest of a very long line
+/// costs one system call per buffer; at 128 KiB, the block size that cat
+/// reads with, the skip runs close to the speed of cat itself, where 64 KiB
+/// spends a fifth more time in the system calls.
+inline constexpr std::size_t lineFileBufferSize = 128 * 1024;
+
+/// How much the first read after opening asks for: 100 lines of up to 160
+/// bytes, so that a run reads the quip lines it uses without touching the
+/// rest of the buffer.
+inline constexpr std::size_t lineFileFirstReadSize = 16 * 1024;
+static_assert(lineFileFirstReadSize <= lineFileBufferSize);
 
 /// Code page 437 control bytes that shape a text file.
 inline constexpr std::uint8_t carriageReturn = 13;

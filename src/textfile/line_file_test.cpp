@@ -16,7 +16,7 @@
 
 namespace {
 
-LineFile file; // 64 KiB buffer: too large for the stack of a test
+LineFile file; // 128 KiB buffer: too large for the stack of a test
 
 std::string text(const LineText& line) {
     return std::string(line.bytes, line.bytes + line.length);
@@ -42,6 +42,9 @@ std::vector<ReadCase> readCases() {
     const std::string x80(80, 'x');
     const std::string y85(85, 'y');
     const std::string a65535(65535, 'a');
+    // A CR that is the last byte of the first read, and of the second one.
+    const std::string endOfFirstRead(lineFileFirstReadSize - 1, 'f');
+    const std::string endOfSecondRead(lineFileFirstReadSize + lineFileBufferSize - 1, 's');
     const std::string long200k(200000, 'L');
     return {
         {"CrLf", "ab\r\ncd\r\n", {"ab", "cd", "", ""}},
@@ -64,6 +67,12 @@ std::vector<ReadCase> readCases() {
         {"CrAtEndOfFile", "ab\r", {"ab", ""}},
         {"LongLineAcrossBuffers", long200k + "\r\nnext", {long200k.substr(0, 80), "next"}},
         {"LfAfterCrInNextBuffer", a65535 + "\r\nnext", {a65535.substr(0, 80), "next"}},
+        {"LfAfterCrInSecondRead",
+         endOfFirstRead + "\r\nnext",
+         {endOfFirstRead.substr(0, 80), "next"}},
+        {"LfAfterCrInThirdRead",
+         endOfSecondRead + "\r\nnext",
+         {endOfSecondRead.substr(0, 80), "next"}},
     };
 }
 
@@ -171,7 +180,7 @@ TEST_F(LineFileTest, WritingCutsAnOldFileAndStoresEveryByteAtClose) {
     writeFile("QUIPZ.BBS", std::string(5000, 'o'));
     bindName(file, "QUIPZ.BBS");
     createForWriting(file);
-    const std::string big(100000, 'b'); // more than one buffer
+    const std::string big(lineFileBufferSize + 1000, 'b'); // more than one buffer
     writeText(file, std::span(reinterpret_cast<const std::uint8_t*>(big.data()), big.size()));
     endLine(file);
     close(file);
