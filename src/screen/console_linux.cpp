@@ -194,6 +194,12 @@ std::size_t hostOpenTerminal() {
 }
 
 void hostShowScreen(const ScreenImage& screen, bool clearFirst) {
+    // Without a terminal there is no Ctrl-Z handler to hold off, and a
+    // scheduled run should not pay two system calls per console write.
+    if (terminal < 0) {
+        pendingBells = 0;
+        return;
+    }
     holdSuspend(SIG_BLOCK);
     if (drawing != 0) {
         sendUpdate(screen, clearFirst);
@@ -248,6 +254,9 @@ void hostDropTypeAhead() {
 }
 
 void hostCloseTerminal() {
+    if (terminal < 0) {
+        return;
+    }
     holdSuspend(SIG_BLOCK);
     if (drawing != 0) {
         putTerminalBack(false);
