@@ -153,10 +153,13 @@ HostOpen hostOpenExisting(const char* name, std::uint8_t* scratch, std::size_t s
 
 HostOpen hostCreate(const char* name, std::uint8_t* scratch, std::size_t scratchSize) {
     // An existing bulletin is rewritten under whatever case it has; only when
-    // there is none is the name created as the program spells it.
-    int fd = openAnyCase(name, O_WRONLY | O_TRUNC, scratch, scratchSize);
+    // there is none is the name created as the program spells it. It is not
+    // truncated here: ext4 flushes a file cut to length 0 and written again as
+    // soon as it is closed, which costs a run more than all its other work.
+    // The file is cut to what was written instead (hostCut).
+    int fd = openAnyCase(name, O_WRONLY, scratch, scratchSize);
     if (fd < 0 && errno == ENOENT) {
-        fd = openRetrying(name, O_WRONLY | O_CREAT | O_TRUNC);
+        fd = openRetrying(name, O_WRONLY | O_CREAT);
     }
     return opened(fd, IoDirection::writing);
 }
@@ -173,24 +176,38 @@ HostRead hostRead(int handle, std::uint8_t* into, std::size_t size) {
     }
 }
 
-std::uint8_t hostWrite(int handle, const std::uint8_t* bytes, std::size_t size) {
-    while (size > 0) {
-        ssize_t stored = ::write(handle, bytes, size);
-        if (stored < 0) {
+HostWrite hostWrite(int handle, const std::uint8_t* bytes, std::size_t size) {
+    std::size_t stored = 0;
+    while (stored < size) {
+        ssize_t count = ::write(handle, bytes + stored, size - stored);
+        if (count < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return ioCodeForErrno(errno, IoDirection::writing);
+            return {stored, ioCodeForErrno(errno, IoDirection::writing)};
         }
-        if (stored == 0) {
-            return codeDiskWriteError;
+        if (count == 0) {
+            return {stored, codeDiskWriteError};
         }
         // A partial write is asked again for the rest: the next call either
         // stores it or tells why not (a full disk gives ENOSPC, hence 101).
-        bytes += stored;
-        size -= static_cast<std::size_t>(stored);
+        stored += static_cast<std::size_t>(count);
     }
-    return 0;
+    return {stored, 0};
+}
+
+std::uint8_t hostCut(int handle, std::uint64_t length) {
+    for (;;) {
+        if (::ftruncate(handle, static_cast<off_t>(length)) == 0) {
+            return 0;
+        }
+        if (errno == EINVAL) {
+            return 0; // a device or a pipe: there is no length to cut
+        }
+        if (errno != EINTR) {
+            return ioCodeForErrno(errno, IoDirection::writing);
+        }
+    }
 }
 
 std::uint8_t hostClose(int handle) {

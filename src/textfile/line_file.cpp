@@ -18,13 +18,21 @@ void startEmpty(LineFile& file, FileMode mode, int handle) {
     file.textEnded = false;
     file.bufferPos = 0;
     file.bufferFill = 0;
+    file.storedBytes = 0;
 }
 
 // Stores the buffered output. The buffer is emptied whatever happens: output
 // that could not be stored is lost, as the bulletin's failure rule expects.
+// After a failed write the file is cut behind what was stored, so that it
+// holds the beginning of the new text and nothing of an older one.
 void storeOutput(LineFile& file) {
     if (file.bufferFill != 0 && pendingIoCode() == 0) {
-        failIo(hostWrite(file.handle, file.buffer, file.bufferFill));
+        HostWrite written = hostWrite(file.handle, file.buffer, file.bufferFill);
+        file.storedBytes += written.stored;
+        if (written.code != 0) {
+            failIo(written.code);
+            hostCut(file.handle, file.storedBytes);
+        }
     }
     file.bufferFill = 0;
 }
@@ -185,6 +193,9 @@ void close(LineFile& file) {
     }
     if (file.mode == FileMode::writing) {
         storeOutput(file);
+        if (pendingIoCode() == 0) {
+            failIo(hostCut(file.handle, file.storedBytes));
+        }
     }
     std::uint8_t closed = hostClose(file.handle);
     // A close that fails after a failed write must not hide the write's code.

@@ -47,6 +47,8 @@ struct LineFile {
     /// Writing: buffer[0, bufferFill) is output not yet stored.
     std::uint32_t bufferPos = 0;
     std::uint32_t bufferFill = 0;
+    /// Writing: bytes stored in the file so far.
+    std::uint64_t storedBytes = 0;
     std::uint8_t buffer[lineFileBufferSize];
 };
 
@@ -69,9 +71,11 @@ void openForReading(LineFile& file);
 /// empty.
 LineText readLine(LineFile& file, std::uint8_t maxLength);
 
-/// Closes `file` if open, then creates the bound file, or cuts an existing
-/// one to length 0, and opens it for writing. On failure the error code is
-/// left pending and `file` stays closed. Does nothing while a code is pending.
+/// Closes `file` if open, then creates the bound file, or opens an existing
+/// one, for writing at its start. An existing file holds exactly what was
+/// written once it is closed, or once a write fails: no old byte is left
+/// behind what was stored. On failure the error code is left pending and
+/// `file` stays closed. Does nothing while a code is pending.
 void createForWriting(LineFile& file);
 
 /// Appends `bytes` unchanged to a file open for writing. Output is stored

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <ostream>
 #include <string>
 #include <sys/resource.h>
@@ -186,6 +187,26 @@ TEST_F(LineFileTest, WritingCutsAnOldFileAndStoresEveryByteAtClose) {
     close(file);
     EXPECT_EQ(pendingIoCode(), 0);
     EXPECT_EQ(readFile("QUIPZ.BBS"), bytesOf(big + "\r\n"));
+}
+
+TEST_F(LineFileTest, AFailedWriteLeavesWhatWasStoredAndNoOldBytes) {
+    writeFile("QUIPZ.BBS", std::string(300000, 'o'));
+    // Past the file size limit a write stores only part and then fails with
+    // EFBIG, as on a disk that fills up in the middle of a write.
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+    bindName(file, "QUIPZ.BBS");
+    createForWriting(file);
+    writeText(file, bytesOf(std::string(2000, 'n')));
+    close(file);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(pendingIoCode(), 101);
+    EXPECT_EQ(readFile("QUIPZ.BBS"), bytesOf(std::string(1000, 'n')));
 }
 
 TEST_F(LineFileTest, AFullDiskGives101) {
