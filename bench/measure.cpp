@@ -1,9 +1,11 @@
 // Runs commands side by side and reports what each run cost.
 //
-//   bench_measure RUNS DIR CMD [ARGS...] [::: DIR CMD [ARGS...]]...
+//   bench_measure [-jJOBS] RUNS DIR CMD [ARGS...] [::: DIR CMD [ARGS...]]...
 //
 // Each command runs RUNS times in its DIR, the commands taking turns so that the
-// machine's noise falls on all of them alike. Every run starts in a session of
+// machine's noise falls on all of them alike. With -j, up to JOBS runs are
+// under way at once: a quipz run spends a second asleep in its splash screen,
+// and its CPU time is its own whatever else is running. Every run starts in a session of
 // its own (so it has no controlling terminal), with standard input, output
 // and error on /dev/null. For each command one line is printed:
 //
@@ -26,6 +28,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -66,9 +69,9 @@ long highWaterKib(pid_t pid) {
     return kib;
 }
 
-// One run with CPU and wall time. posix_spawn shares the parent's memory until
-// the exec, so the child's CPU time is the command's own.
-Sample timedRun(const char* dir, char** argv) {
+// Starts one run. posix_spawn shares the parent's memory until the exec, so
+// the child's CPU time is the command's own.
+pid_t startRun(const char* dir, char** argv) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     for (int fd = 0; fd <= 2; ++fd) {
@@ -79,7 +82,6 @@ Sample timedRun(const char* dir, char** argv) {
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    long start = nowUs();
     pid_t pid = -1;
     int error = posix_spawnp(&pid, argv[0], &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -88,13 +90,39 @@ Sample timedRun(const char* dir, char** argv) {
         std::fprintf(stderr, "bench_measure: cannot run %s: %s\n", argv[0], std::strerror(error));
         std::exit(2);
     }
-    int status = 0;
-    rusage usage{};
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    return pid;
+}
+
+struct Running {
+    pid_t pid;
+    std::size_t command;
+    long startUs;
+};
+
+// Waits for any of `running` to end and gives its command and sample.
+std::pair<std::size_t, Sample> reapOne(std::vector<Running>& running) {
+    for (;;) {
+        int status = 0;
+        rusage usage{};
+        pid_t pid = wait4(-1, &status, 0, &usage);
+        if (pid < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            std::perror("bench_measure: wait4");
+            std::exit(2);
+        }
+        auto it = std::find_if(running.begin(), running.end(),
+                               [pid](const Running& r) { return r.pid == pid; });
+        if (it == running.end()) {
+            continue;
+        }
+        Sample sample{microseconds(usage.ru_utime) + microseconds(usage.ru_stime),
+                      nowUs() - it->startUs, -1, !WIFEXITED(status) || WEXITSTATUS(status) != 0};
+        std::size_t command = it->command;
+        running.erase(it);
+        return {command, sample};
     }
-    long wall = nowUs() - start;
-    bool failed = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
-    return {microseconds(usage.ru_utime) + microseconds(usage.ru_stime), wall, -1, failed};
 }
 
 // One run stopped at its exit to read its memory high-water mark; traced, so
@@ -143,9 +171,15 @@ long median(std::vector<long> values) {
 } // namespace
 
 int main(int argc, char** argv) {
+    std::size_t jobs = 1;
+    if (argc > 1 && std::strncmp(argv[1], "-j", 2) == 0) {
+        jobs = static_cast<std::size_t>(std::max(1, std::atoi(argv[1] + 2)));
+        --argc;
+        ++argv;
+    }
     if (argc < 4) {
-        std::fprintf(stderr,
-                     "usage: bench_measure RUNS DIR CMD [ARGS...] [::: DIR CMD [ARGS...]]...\n");
+        std::fprintf(stderr, "usage: bench_measure [-jJOBS] RUNS DIR CMD [ARGS...] "
+                             "[::: DIR CMD [ARGS...]]...\n");
         return 2;
     }
     int runs = std::atoi(argv[1]);
@@ -170,14 +204,22 @@ int main(int argc, char** argv) {
         command.push_back(nullptr);
     }
     std::vector<std::vector<Sample>> samples(commands.size());
+    std::vector<Running> running;
     // One untimed run each warms the page cache and the dynamic loader's files.
     for (std::size_t c = 0; c < commands.size(); ++c) {
-        timedRun(dirs[c], commands[c].data());
+        running.push_back({startRun(dirs[c], commands[c].data()), c, nowUs()});
+        reapOne(running);
     }
-    for (int run = 0; run < runs; ++run) {
-        for (std::size_t c = 0; c < commands.size(); ++c) {
-            samples[c].push_back(timedRun(dirs[c], commands[c].data()));
+    const std::size_t total = static_cast<std::size_t>(runs) * commands.size();
+    for (std::size_t started = 0, done = 0; done < total;) {
+        if (started < total && running.size() < jobs) {
+            std::size_t c = started++ % commands.size();
+            running.push_back({startRun(dirs[c], commands[c].data()), c, nowUs()});
+            continue;
         }
+        auto [c, sample] = reapOne(running);
+        samples[c].push_back(sample);
+        ++done;
     }
     for (std::size_t c = 0; c < commands.size(); ++c) {
         std::vector<long> cpu, wall;
