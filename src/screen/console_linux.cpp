@@ -9,6 +9,7 @@
 // flags, the saved terminal settings, and bytes built by our own code.
 
 #include "screen/console_host.h"
+#include "textfile/host_file.h"
 
 #include <array>
 #include <cerrno>
@@ -42,18 +43,10 @@ std::size_t pendingBells = 0;
 // Each update is built here whole and sent in one write.
 std::array<std::uint8_t, maxUpdateBytes> update;
 
+// A terminal that is gone leaves no one to show the screen to: a failed
+// write is dropped.
 void writeAll(const std::uint8_t* bytes, std::size_t size) {
-    while (size > 0) {
-        ssize_t written = ::write(terminal, bytes, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return; // the terminal is gone; there is no one left to show it to
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
+    hostWrite(terminal, bytes, size);
 }
 
 bool inForeground() {
