@@ -120,6 +120,23 @@ TEST_F(RunTest, AQuipFileInLowerCaseIsFound) {
     EXPECT_EQ(quipInLine(bulletinLine(bulletin, 19)), "punch");
 }
 
+TEST_F(RunTest, AHangupEndsTheRunUnlessItWasIgnoredAtStart) {
+    writeFile("QUIPZ.TXT", numberedLines(100));
+    // The hangup comes during the splash screen's one-second wait; the shell
+    // execs the program, so $$ is its process.
+    const std::string hangupSoon = "(sleep 0.3; kill -HUP $$) & ";
+    RunResult ended = runInDirectory(dir.path(), hangupSoon + environment + shellQuoted(binary));
+    EXPECT_EQ(ended.status, 255);
+    EXPECT_EQ(ended.output, "");
+    EXPECT_FALSE(fileExists("QUIPZ.BBS"));
+
+    // As under nohup: the hangup stays ignored and the run completes.
+    RunResult ignored = runInDirectory(dir.path(), "trap '' HUP; " + hangupSoon + environment +
+                                                       shellQuoted(binary));
+    EXPECT_EQ(ignored.status, 0);
+    EXPECT_TRUE(fileExists("QUIPZ.BBS"));
+}
+
 // Failures: each keeps the quip file, and an existing bulletin where the
 // failure comes before the create.
 class FailingRunTest : public RunTest {

@@ -103,11 +103,36 @@ void holdSuspend(int how) {
     sigprocmask(how, &set, nullptr);
 }
 
-void onBreak(int) {
-    breakPending = 1;
+// The signals the console watches, and the action each had when it was
+// first watched.
+constexpr std::array<int, 5> watchedSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
+static_assert(watchedSignals.size() == 5);
+std::array<struct sigaction, watchedSignals.size()> startActions{};
+
+struct sigaction& startAction(int signal) {
+    std::size_t i = 0;
+    while (i + 1 < watchedSignals.size() && watchedSignals[i] != signal) {
+        ++i;
+    }
+    return startActions[i];
 }
 
-void onEndSignal(int) {
+// A signal the run was started with ignored stays ignored: nohup and the
+// shell's background jobs rely on that.
+bool ignoredAtStart(int signal) {
+    return startAction(signal).sa_handler == SIG_IGN;
+}
+
+void onBreak(int signal) {
+    if (!ignoredAtStart(signal)) {
+        breakPending = 1;
+    }
+}
+
+void onEndSignal(int signal) {
+    if (ignoredAtStart(signal)) {
+        return;
+    }
     if (drawing != 0) {
         putTerminalBack(true);
     }
@@ -116,23 +141,28 @@ void onEndSignal(int) {
 
 void onSuspend(int);
 
-// A signal the run was started with ignored stays ignored: nohup and the
-// shell's background jobs rely on that.
+// Puts the handler in and reads the old action back in one call, and puts an
+// ignored one back; system calls are most of what a run costs. A signal that
+// comes in between finds the old action already stored, since the kernel
+// hands it back before it delivers any signal, and the handler then does
+// nothing.
 void watch(int signal, void (*handler)(int)) {
     struct sigaction action {};
-    if (sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) {
-        return;
-    }
-    action = {};
     action.sa_handler = handler;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
+    struct sigaction& found = startAction(signal);
+    if (sigaction(signal, &action, &found) == 0 && found.sa_handler == SIG_IGN) {
+        sigaction(signal, &found, nullptr);
+    }
 }
 
 // The terminal is handed back before the run stops, and when the run goes on
 // in the foreground the terminal is set up again and the screen drawn anew.
-void onSuspend(int) {
+void onSuspend(int signal) {
+    if (ignoredAtStart(signal)) {
+        return;
+    }
     int savedErrno = errno;
     bool wasDrawing = drawing != 0;
     if (wasDrawing) {
