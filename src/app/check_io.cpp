@@ -46,13 +46,6 @@ std::uint8_t* putHex4(std::uint8_t* at, std::uint16_t value) {
     return at;
 }
 
-template <std::size_t N> std::uint8_t* putText(std::uint8_t* at, const char (&text)[N]) {
-    for (std::size_t i = 0; i + 1 < N; ++i) {
-        *at++ = static_cast<std::uint8_t>(text[i]);
-    }
-    return at;
-}
-
 } // namespace
 
 std::array<std::uint8_t, reportLength> formatReport(std::uint8_t code, Site site) {

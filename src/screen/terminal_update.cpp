@@ -1,6 +1,7 @@
 #include "screen/terminal_update.h"
 
 #include "screen/code_page_437.h"
+#include "textfile/byte_string.h"
 
 namespace {
 
@@ -8,13 +9,6 @@ namespace {
 // red-green-blue. Index: PC colour 0-7; value: the terminal's.
 constexpr std::array<std::uint8_t, 8> terminalColour = {0, 4, 2, 6, 1, 5, 3, 7};
 static_assert(terminalColour.size() == 8);
-
-template <std::size_t N> std::uint8_t* putText(std::uint8_t* at, const char (&text)[N]) {
-    for (std::size_t i = 0; i + 1 < N; ++i) {
-        *at++ = static_cast<std::uint8_t>(text[i]);
-    }
-    return at;
-}
 
 std::uint8_t* putNumber(std::uint8_t* at, std::size_t value) {
     std::uint8_t digits[20];

@@ -26,3 +26,12 @@ template <std::size_t N> consteval std::array<std::uint8_t, N - 1> cp437(const c
     }
     return bytes;
 }
+
+/// Copies the bytes of the string literal `text`, without its NUL, to `at`
+/// and gives the position after them.
+template <std::size_t N> std::uint8_t* putText(std::uint8_t* at, const char (&text)[N]) {
+    for (std::size_t i = 0; i + 1 < N; ++i) {
+        *at++ = static_cast<std::uint8_t>(text[i]);
+    }
+    return at;
+}
