@@ -95,23 +95,15 @@ constexpr auto line23 = cp437(" @PAUSE@@07@");
 static_assert(line14.size() == 79 && line15.size() == 83 && line16.size() == 75 &&
               greyBlank.size() == 75 && setupLead.size() + quipTail.size() == 64);
 
-// The art rows with their colour code in front.
-constexpr auto titled1 = join(cyanLead, art1);
-constexpr auto titled2 = join(cyanLead, art2);
-constexpr auto titled3 = join(cyanLead, art3);
-constexpr auto titled4 = join(cyanLead, art4);
-constexpr auto titled5 = join(cyanLead, art5);
-constexpr auto titled6 = join(cyanLead, art6);
-constexpr auto titled7 = join(cyanLead, art7);
-constexpr auto titled8 = join(cyanLead, art8);
-constexpr auto titled9 = join(cyanLead, art9);
-constexpr auto titled10 = join(cyanLead, art10);
-constexpr auto titled11 = join(cyanLead, art11);
-
 constexpr std::span<const std::uint8_t> none{};
 
 constexpr BulletinLine fixed(std::span<const std::uint8_t> bytes) {
     return {bytes, QuipSlot::none, none};
+}
+
+// A row of the title art behind its colour code.
+constexpr BulletinLine titleLine(std::span<const std::uint8_t> art) {
+    return {cyanLead, QuipSlot::none, art};
 }
 
 } // namespace
@@ -123,17 +115,17 @@ const std::array<std::span<const std::uint8_t>, titleArtRows> titleArt = {
 const std::array<BulletinLine, bulletinLineCount> bulletinLines = {{
     fixed(line1),
     fixed(none),
-    fixed(titled1),
-    fixed(titled2),
-    fixed(titled3),
-    fixed(titled4),
-    fixed(titled5),
-    fixed(titled6),
-    fixed(titled7),
-    fixed(titled8),
-    fixed(titled9),
-    fixed(titled10),
-    fixed(titled11),
+    titleLine(art1),
+    titleLine(art2),
+    titleLine(art3),
+    titleLine(art4),
+    titleLine(art5),
+    titleLine(art6),
+    titleLine(art7),
+    titleLine(art8),
+    titleLine(art9),
+    titleLine(art10),
+    titleLine(art11),
     fixed(line14),
     fixed(line15),
     fixed(line16),
