@@ -1,0 +1,49 @@
+# shellcheck shell=bash
+# Sourced by the project's scripts to make sure the Debian packages they use
+# are installed: as root, what is missing is installed with apt-get;
+# otherwise the script names the packages and how to install them, and stops.
+#
+#   source scripts/lib/packages.sh
+#   packages_need cmake:cmake /usr/include/gtest/gtest.h:libgtest-dev
+#   packages_install "The tests"
+#
+# A pair is COMMAND:PACKAGE (the command must be on PATH) or /PATH:PACKAGE
+# (the file must exist). The checks only collect what is missing, so that one
+# message names everything at once; packages_install acts on the lot. What no
+# command or file shows (a compiler's runtime, say) a script probes itself,
+# adding the package to packages_missing when the probe fails.
+
+packages_missing=()
+
+# packages_need PAIR...: notes the package of each pair whose command or file
+# is missing.
+packages_need() {
+    local pair thing
+    for pair in "$@"; do
+        thing=${pair%%:*}
+        if [[ $thing == /* ]]; then
+            [ -e "$thing" ] || packages_missing+=("${pair#*:}")
+        else
+            command -v "$thing" >/dev/null 2>&1 || packages_missing+=("${pair#*:}")
+        fi
+    done
+}
+
+# packages_install WHO: installs what the checks found missing, or, when not
+# root, says that WHO needs it and how to install it, and returns 1.
+packages_install() {
+    [ ${#packages_missing[@]} -eq 0 ] && return 0
+    local packages
+    packages=$(printf '%s\n' "${packages_missing[@]}" | sort -u | tr '\n' ' ')
+    packages=${packages% }
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "$1 needs these Debian packages: $packages" >&2
+        echo "Install them with: sudo apt-get install $packages" >&2
+        return 1
+    fi
+    echo "== installing $packages"
+    apt-get update -qq
+    # shellcheck disable=SC2086 # one word per package
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $packages >/dev/null
+    packages_missing=()
+}
