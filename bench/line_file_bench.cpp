@@ -1,7 +1,7 @@
 // Micro-benchmarks of readLine, so that a slower line reader shows on its own.
 // Each reads a real file in a scratch directory, which the page cache holds
 // after the first pass: what is measured is the reader and its system calls.
-#include "textfile/io_status.h"
+#include "runtime/io_status.h"
 #include "textfile/line_file.h"
 
 #include <benchmark/benchmark.h>

@@ -10,7 +10,7 @@
 // terminal echoes again.
 
 #include "run_program.h"
-#include "screen/code_page_437.h"
+#include "textmode/code_page_437.h"
 #include "screen/splash.h"
 #include "temp_dir.h"
 

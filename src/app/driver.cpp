@@ -1,9 +1,9 @@
 #include "app/driver.h"
 
-#include "app/check_io.h"
-#include "app/process_host.h"
 #include "bulletin/bulletin.h"
 #include "quips/quip_selection.h"
+#include "runtime/check_io.h"
+#include "runtime/process.h"
 #include "screen/console.h"
 #include "screen/splash.h"
 #include "textfile/line_file.h"

@@ -1,6 +1,6 @@
 #include "bulletin/bulletin.h"
 
-#include "app/check_io.h"
+#include "runtime/check_io.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #include "bulletin/bulletin.h"
-#include "textfile/io_status.h"
+#include "runtime/io_status.h"
 
 #include "temp_dir.h"
 

@@ -1,7 +1,7 @@
 #include "quips/quip_selection.h"
 
-#include "app/check_io.h"
 #include "quips/random_generator.h"
+#include "runtime/check_io.h"
 
 namespace {
 // Lines 1 to 100 hold the 50 pairs; n + 1 never passes 100.

@@ -1,6 +1,6 @@
 #include "quips/quip_selection.h"
 #include "quips/random_generator.h"
-#include "textfile/io_status.h"
+#include "runtime/io_status.h"
 
 #include "temp_dir.h"
 

@@ -2,17 +2,12 @@
 // from the time of day.
 #pragma once
 
+#include "host/clock.h"
+
 #include <cstdint>
 
 struct RandomGenerator {
     std::uint32_t seed = 0;
-};
-
-struct TimeOfDay {
-    std::uint8_t hour;       ///< 0-23
-    std::uint8_t minute;     ///< 0-59
-    std::uint8_t second;     ///< 0-59
-    std::uint8_t hundredths; ///< 0-99
 };
 
 /// Sets the seed from `time`: from the most significant byte down second,
@@ -25,6 +20,3 @@ void seedFromTimeOfDay(RandomGenerator& generator);
 /// Advances the seed by one step and gives a number from 0 to range - 1, for
 /// a range of 1 to 65535.
 std::uint16_t drawBelow(RandomGenerator& generator, std::uint16_t range);
-
-/// The host's local time of day, hundredths by truncation.
-TimeOfDay readTimeOfDay();

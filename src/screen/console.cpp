@@ -1,7 +1,9 @@
 #include "screen/console.h"
 
-#include "app/process_host.h"
-#include "screen/console_host.h"
+#include "host/console_host.h"
+#include "runtime/check_io.h"
+#include "runtime/process.h"
+#include "runtime/report_codes.h"
 
 #include <array>
 
@@ -110,12 +112,15 @@ void actOnBreak() {
     putEndLine();
     show(false);
     hostCloseTerminal();
-    endProcess(255);
+    endProcess(statusInterrupted);
 }
 
 } // namespace
 
 void consoleStart(std::size_t rows, TextAttribute underCursor) {
+    // A failure's report must find the terminal put back, and a pending
+    // Ctrl-Break acted on before it.
+    setConsoleCloser(consoleClose);
     screen.rows = rows < 1 ? 1 : rows > maxScreenRows ? maxScreenRows : rows;
     screen.cursorRow = 0;
     screen.cursorColumn = 0;

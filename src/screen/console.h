@@ -3,18 +3,11 @@
 // terminal as it changes; the model itself knows nothing of terminals.
 #pragma once
 
-#include "screen/video_buffer.h"
+#include "textmode/video_buffer.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
-
-/// Rows of the screen when there is no terminal to take them from.
-inline constexpr std::size_t defaultScreenRows = 25;
-
-/// The most rows the screen holds; a taller terminal shows the screen in its
-/// top rows. The cells live in static storage, sized for this.
-inline constexpr std::size_t maxScreenRows = 128;
 
 /// The attribute of a terminal's cells, which cannot be read back: light
 /// grey on black.
@@ -35,7 +28,8 @@ void consoleSetUp();
 /// Sets up the screen model alone, without touching any terminal: `rows`
 /// rows (1 to maxScreenRows; more are capped), the current attribute
 /// `underCursor` with its blink bit cleared, the cursor at row 1, column 1,
-/// every cell a blank in that attribute. consoleSetUp ends with this.
+/// every cell a blank in that attribute. consoleSetUp ends with this. From
+/// then on a failure's report closes the console first (consoleClose).
 void consoleStart(std::size_t rows, TextAttribute underCursor);
 
 /// Closes the console at the end of every run, complete or failed: acts on a

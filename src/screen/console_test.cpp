@@ -1,5 +1,5 @@
+#include "fake_console_host.h"
 #include "screen/console.h"
-#include "screen/fake_console_host.h"
 
 #include <gtest/gtest.h>
 

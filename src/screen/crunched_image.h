@@ -19,7 +19,7 @@
 // consecutive cells: past column 80 they carry on in the next row.
 #pragma once
 
-#include "screen/video_buffer.h"
+#include "textmode/video_buffer.h"
 
 #include <cstdint>
 

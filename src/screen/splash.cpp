@@ -1,6 +1,6 @@
 #include "screen/splash.h"
 
-#include "app/check_io.h"
+#include "runtime/check_io.h"
 #include "screen/console.h"
 #include "screen/image_builder.h"
 

@@ -2,7 +2,7 @@
 // and the status line, the first thing every run shows.
 #pragma once
 
-#include "textfile/byte_string.h"
+#include "runtime/byte_string.h"
 
 #include <array>
 #include <cstddef>

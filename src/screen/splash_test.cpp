@@ -1,9 +1,9 @@
 #include "screen/splash.h"
 
+#include "fake_console_host.h"
+#include "runtime/io_status.h"
 #include "screen/console.h"
 #include "screen/crunched_image.h"
-#include "screen/fake_console_host.h"
-#include "textfile/io_status.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "textfile/line_file.h"
 
-#include "textfile/host_file.h"
-#include "textfile/io_status.h"
+#include "host/host_file.h"
+#include "runtime/io_status.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,7 +12,7 @@ bool isOpen(const LineFile& file) {
     return file.mode != FileMode::closed;
 }
 
-void startEmpty(LineFile& file, FileMode mode, int handle) {
+void startEmpty(LineFile& file, FileMode mode, HostFile handle) {
     file.mode = mode;
     file.handle = handle;
     file.textEnded = false;
@@ -129,7 +129,7 @@ void bindName(LineFile& file, const char* name) {
     std::size_t length = strnlen(name, maxFileNameLength);
     std::memcpy(file.name, name, length);
     file.name[length] = '\0';
-    startEmpty(file, FileMode::closed, -1);
+    startEmpty(file, FileMode::closed, HostFile::none);
 }
 
 void openForReading(LineFile& file) {
@@ -140,7 +140,7 @@ void openForReading(LineFile& file) {
     HostOpen opened = hostOpenExisting(file.name, file.buffer, sizeof file.buffer);
     failIo(opened.code);
     if (opened.code == 0) {
-        startEmpty(file, FileMode::reading, opened.handle);
+        startEmpty(file, FileMode::reading, opened.file);
     }
 }
 
@@ -162,7 +162,7 @@ void createForWriting(LineFile& file) {
     HostOpen created = hostCreate(file.name, file.buffer, sizeof file.buffer);
     failIo(created.code);
     if (created.code == 0) {
-        startEmpty(file, FileMode::writing, created.handle);
+        startEmpty(file, FileMode::writing, created.file);
     }
 }
 
@@ -200,5 +200,5 @@ void close(LineFile& file) {
     std::uint8_t closed = hostClose(file.handle);
     // A close that fails after a failed write must not hide the write's code.
     failIo(closed);
-    startEmpty(file, FileMode::closed, -1);
+    startEmpty(file, FileMode::closed, HostFile::none);
 }

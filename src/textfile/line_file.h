@@ -2,7 +2,8 @@
 // line through a buffer of their own.
 #pragma once
 
-#include "textfile/byte_string.h"
+#include "host/host_file.h"
+#include "runtime/byte_string.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,7 +40,7 @@ struct LineFile {
     char name[maxFileNameLength + 1] = {};
     FileMode mode = FileMode::closed;
     /// The host's handle while open.
-    int handle = -1;
+    HostFile handle = HostFile::none;
     /// Reading: a Ctrl-Z was met, or the end of the file was reached; nothing
     /// further is read.
     bool textEnded = false;

@@ -1,5 +1,5 @@
-#include "textfile/host_file_linux.h"
-#include "textfile/io_status.h"
+#include "host/errno_codes_linux.h"
+#include "runtime/io_status.h"
 #include "textfile/line_file.h"
 
 #include "temp_dir.h"

@@ -1,8 +1,10 @@
-#include "app/check_io.h"
-#include "textfile/io_status.h"
+#include "runtime/check_io.h"
+#include "runtime/io_status.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -42,6 +44,21 @@ TEST(CheckIo, EndsTheRunWithThePendingCode) {
             checkIo(Site::quipOpen);
         },
         ::testing::ExitedWithCode(150), "");
+}
+
+TEST(CheckIo, ClosesTheConsoleBeforeTheReport) {
+    // A close that ends the run itself, as a pending Ctrl-Break does, leaves
+    // no report behind.
+    EXPECT_EXIT(
+        {
+            setConsoleCloser([] {
+                std::fputs("console closed\n", stderr);
+                std::exit(255);
+            });
+            failIo(2);
+            checkIo(Site::quipOpen);
+        },
+        ::testing::ExitedWithCode(255), "console closed");
 }
 
 } // namespace

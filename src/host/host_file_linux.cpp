@@ -1,8 +1,9 @@
 // LineFile's host services on Linux: POSIX file descriptors, and a lookup
 // that forgives the case of file names carried over from DOS media.
 
-#include "textfile/host_file_linux.h"
-#include "textfile/host_file.h"
+#include "host/errno_codes_linux.h"
+#include "host/host_file.h"
+#include "runtime/posix_io.h"
 
 #include <array>
 #include <cerrno>
@@ -20,7 +21,7 @@ struct ErrnoCode {
 };
 
 // EIO is missing here on purpose: its code depends on the direction.
-constexpr std::array<ErrnoCode, 17> errnoCodes = {{
+constexpr auto errnoCodes = std::to_array<ErrnoCode>({
     {ENOENT, codeFileNotFound},
     {ENOTDIR, codePathNotFound},
     {ELOOP, codePathNotFound},
@@ -38,8 +39,7 @@ constexpr std::array<ErrnoCode, 17> errnoCodes = {{
     {ENOMEDIUM, codeDriveNotReady},
     {ENXIO, codeDriveNotReady},
     {ENODEV, codeDriveNotReady},
-}};
-static_assert(errnoCodes.size() == 17);
+});
 
 constexpr std::uint8_t upperAscii(std::uint8_t byte) {
     return byte >= 'a' && byte <= 'z' ? static_cast<std::uint8_t>(byte - ('a' - 'A')) : byte;
@@ -56,11 +56,15 @@ bool sameIgnoringCase(const char* a, const char* b) {
 }
 
 int openRetrying(const char* name, int flags) {
-    int fd;
-    do {
-        fd = ::open(name, flags | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    return retryInterrupted([&] { return ::open(name, flags | O_CLOEXEC, 0666); });
+}
+
+int descriptor(HostFile file) {
+    return static_cast<int>(file);
+}
+
+HostFile fileOf(int fd) {
+    return static_cast<HostFile>(fd);
 }
 
 // Finds the one entry of the current directory whose name equals `name`
@@ -76,10 +80,7 @@ bool findCaseVariant(const char* name, char* found, std::size_t maxNameLength,
     }
     int matches = 0;
     for (;;) {
-        ssize_t got = getdents64(dir, scratch, scratchSize);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
+        ssize_t got = retryInterrupted([&] { return getdents64(dir, scratch, scratchSize); });
         if (got <= 0) {
             break;
         }
@@ -102,9 +103,9 @@ bool findCaseVariant(const char* name, char* found, std::size_t maxNameLength,
 
 HostOpen opened(int fd, IoDirection direction) {
     if (fd < 0) {
-        return {-1, ioCodeForErrno(errno, direction)};
+        return {HostFile::none, ioCodeForErrno(errno, direction)};
     }
-    return {fd, 0};
+    return {fileOf(fd), 0};
 }
 
 // Opens `name` with `flags`; where the exact name is missing, opens its one
@@ -146,9 +147,9 @@ HostOpen hostOpenExisting(const char* name, std::uint8_t* scratch, std::size_t s
     struct stat status;
     if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
         ::close(fd);
-        return {-1, codeAccessDenied};
+        return {HostFile::none, codeAccessDenied};
     }
-    return {fd, 0};
+    return {fileOf(fd), 0};
 }
 
 HostOpen hostCreate(const char* name, std::uint8_t* scratch, std::size_t scratchSize) {
@@ -164,57 +165,39 @@ HostOpen hostCreate(const char* name, std::uint8_t* scratch, std::size_t scratch
     return opened(fd, IoDirection::writing);
 }
 
-HostRead hostRead(int handle, std::uint8_t* into, std::size_t size) {
-    for (;;) {
-        ssize_t got = ::read(handle, into, size);
-        if (got >= 0) {
-            return {static_cast<std::size_t>(got), 0};
-        }
-        if (errno != EINTR) {
-            return {0, ioCodeForErrno(errno, IoDirection::reading)};
-        }
+HostRead hostRead(HostFile file, std::uint8_t* into, std::size_t size) {
+    ssize_t got = retryInterrupted([&] { return ::read(descriptor(file), into, size); });
+    if (got < 0) {
+        return {0, ioCodeForErrno(errno, IoDirection::reading)};
     }
+    return {static_cast<std::size_t>(got), 0};
 }
 
-HostWrite hostWrite(int handle, const std::uint8_t* bytes, std::size_t size) {
-    std::size_t stored = 0;
-    while (stored < size) {
-        ssize_t count = ::write(handle, bytes + stored, size - stored);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return {stored, ioCodeForErrno(errno, IoDirection::writing)};
-        }
-        if (count == 0) {
-            return {stored, codeDiskWriteError};
-        }
-        // A partial write is asked again for the rest: the next call either
-        // stores it or tells why not (a full disk gives ENOSPC, hence 101).
-        stored += static_cast<std::size_t>(count);
+HostWrite hostWrite(HostFile file, const std::uint8_t* bytes, std::size_t size) {
+    // A partial write is asked again for the rest: the next call either
+    // stores it or tells why not (a full disk gives ENOSPC, hence 101).
+    StoreResult result = storeAll(descriptor(file), bytes, size);
+    if (result.stored == size) {
+        return {size, 0};
     }
-    return {stored, 0};
+    return {result.stored, result.error != 0 ? ioCodeForErrno(result.error, IoDirection::writing)
+                                             : codeDiskWriteError};
 }
 
-std::uint8_t hostCut(int handle, std::uint64_t length) {
-    for (;;) {
-        if (::ftruncate(handle, static_cast<off_t>(length)) == 0) {
-            return 0;
-        }
-        if (errno == EINVAL) {
-            return 0; // a device or a pipe: there is no length to cut
-        }
-        if (errno != EINTR) {
-            return ioCodeForErrno(errno, IoDirection::writing);
-        }
+std::uint8_t hostCut(HostFile file, std::uint64_t length) {
+    int cut =
+        retryInterrupted([&] { return ::ftruncate(descriptor(file), static_cast<off_t>(length)); });
+    if (cut == 0 || errno == EINVAL) {
+        return 0; // EINVAL: a device or a pipe, which has no length to cut
     }
+    return ioCodeForErrno(errno, IoDirection::writing);
 }
 
-std::uint8_t hostClose(int handle) {
+std::uint8_t hostClose(HostFile file) {
     // Linux releases the descriptor even when close is interrupted, so EINTR
     // is no failure and is not retried. Errors that close reports are those of
     // output stored late, hence the write direction.
-    if (::close(handle) != 0 && errno != EINTR) {
+    if (::close(descriptor(file)) != 0 && errno != EINTR) {
         return ioCodeForErrno(errno, IoDirection::writing);
     }
     return 0;

@@ -1,12 +1,9 @@
-// How the Linux layer turns the system's error numbers into the codes of the
-// error report. Exposed for its tests.
+// The error report's codes: what a failed file operation means to the
+// operator, whatever the host system called it.
 #pragma once
 
 #include <cstdint>
 
-enum class IoDirection : std::uint8_t { reading, writing };
-
-/// Report codes of the program's own meaning.
 inline constexpr std::uint8_t codeFileNotFound = 2;
 inline constexpr std::uint8_t codePathNotFound = 3;
 inline constexpr std::uint8_t codeTooManyOpenFiles = 4;
@@ -18,7 +15,6 @@ inline constexpr std::uint8_t codeWriteFault = 160;
 inline constexpr std::uint8_t codeReadFault = 161;
 inline constexpr std::uint8_t codeGeneralFailure = 162;
 
-/// The report code for the Linux error number `error`. A raw Linux number is
-/// never passed through: EIO is 5 on Linux and would read as access denied.
-/// Numbers the table does not know give 162, general failure.
-std::uint8_t ioCodeForErrno(int error, IoDirection direction);
+/// The status of a run ended by an interrupt or an ending signal; it has no
+/// report.
+inline constexpr std::uint8_t statusInterrupted = 255;

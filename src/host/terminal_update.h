@@ -1,23 +1,14 @@
-// The bytes that bring a terminal from what it shows to what the screen
-// holds: cursor moves, SGR colours and UTF-8 glyphs, built without touching
-// any device.
+// The bytes that bring an ANSI terminal from what it shows to what the
+// screen holds: cursor moves, SGR colours and UTF-8 glyphs, built without
+// touching any device. The POSIX console host draws with these.
 #pragma once
 
-#include "screen/console.h"
-#include "screen/video_buffer.h"
+#include "host/console_host.h"
+#include "textmode/video_buffer.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-
-/// The screen as the console holds it: `rows` rows of 80 cells at `cells`,
-/// and the cursor, both counted from 0.
-struct ScreenImage {
-    const std::uint8_t* cells;
-    std::size_t rows;
-    std::size_t cursorRow;
-    std::size_t cursorColumn;
-};
 
 /// The terminal's size in character cells.
 struct TerminalSize {

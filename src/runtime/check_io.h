@@ -32,11 +32,18 @@ struct SiteLocation {
 /// haltWithReport with the pending code and `site`, and does not return.
 void checkIo(Site site);
 
-/// Closes the console, writes the error report for `code` at `site` to
-/// standard output and ends the process with `code` as its exit status.
+/// Closes the console (see setConsoleCloser), writes the error report for
+/// `code` at `site` to standard output and ends the process with `code` as
+/// its exit status.
 [[noreturn]] void haltWithReport(std::uint8_t code, Site site);
 
-/// Room for the longest report: "Runtime error 162 at 0001:0009.\r\n".
+/// How the console asks to be closed before a report is written: the console
+/// sets `closeConsole` when it is set up, and haltWithReport calls it first.
+/// Until then (and with nullptr) nothing is closed. The close may itself end
+/// the run, as a pending Ctrl-Break does, with no report.
+void setConsoleCloser(void (*closeConsole)());
+
+/// Room for every report, all of one length: "Runtime error 162 at 0004:0020.\r\n".
 inline constexpr std::size_t reportLength = 33;
 
 /// The report's bytes for `code` at `site`.

@@ -1,10 +1,9 @@
-// Takes the place of console_linux.cpp in the screen tests: the linker takes
-// a library's member only for symbols still undefined, and these define them
-// all.
+// The console's host for the screen tests, linked in place of the host
+// layer's console.
 
-#include "screen/fake_console_host.h"
+#include "fake_console_host.h"
 
-#include "screen/console_host.h"
+#include "host/console_host.h"
 
 #include <cstdio>
 
@@ -45,7 +44,9 @@ void hostDropTypeAhead() {
 // status and standard error: the terminal's last state is written there.
 void hostCloseTerminal() {
     ++fakeHost.closes;
-    ScreenPosition cursor = consoleCursor();
+    // The cursor as last shown, which is where the real host leaves it.
+    ScreenPosition cursor =
+        fakeHost.frames.empty() ? ScreenPosition{1, 1} : fakeHost.frames.back().cursor;
     std::fprintf(stderr, "closed: cursor %zu,%zu; drops %d", cursor.row, cursor.column,
                  fakeHost.typeAheadDrops);
     if (cursor.row > 1 && !fakeHost.frames.empty()) {

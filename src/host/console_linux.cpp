@@ -8,8 +8,10 @@
 // only. Everything a signal handler touches is async-signal-safe: plain
 // flags, the saved terminal settings, and bytes built by our own code.
 
-#include "screen/console_host.h"
-#include "textfile/host_file.h"
+#include "host/console_host.h"
+#include "host/terminal_update.h"
+#include "runtime/posix_io.h"
+#include "runtime/report_codes.h"
 
 #include <array>
 #include <cerrno>
@@ -46,7 +48,7 @@ std::array<std::uint8_t, maxUpdateBytes> update;
 // A terminal that is gone leaves no one to show the screen to: a failed
 // write is dropped.
 void writeAll(const std::uint8_t* bytes, std::size_t size) {
-    hostWrite(terminal, bytes, size);
+    storeAll(terminal, bytes, size);
 }
 
 bool inForeground() {
@@ -105,7 +107,7 @@ void holdSuspend(int how) {
 
 // The signals the console watches, and the action each had when it was
 // first watched.
-constexpr std::array<int, 5> watchedSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
+constexpr auto watchedSignals = std::to_array({SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP});
 static_assert(watchedSignals.size() == 5);
 std::array<struct sigaction, watchedSignals.size()> startActions{};
 
@@ -136,7 +138,7 @@ void onEndSignal(int signal) {
     if (drawing != 0) {
         putTerminalBack(true);
     }
-    _exit(255);
+    _exit(statusInterrupted);
 }
 
 void onSuspend(int);
@@ -196,9 +198,7 @@ std::size_t hostOpenTerminal() {
     watch(SIGTERM, onEndSignal);
     watch(SIGHUP, onEndSignal);
     watch(SIGQUIT, onEndSignal);
-    do {
-        terminal = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    } while (terminal < 0 && errno == EINTR);
+    terminal = retryInterrupted([] { return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); });
     if (terminal < 0) {
         return 0; // no controlling terminal: a scheduled job
     }

@@ -4,8 +4,7 @@
 #include <cstdint>
 
 /// The code of the first file operation that failed, 0 while nothing has
-/// failed. Codes are the ones the error report shows (2 file not found ...
-/// 162 general failure).
+/// failed. Codes are those of report_codes.h, as the error report shows them.
 std::uint8_t pendingIoCode();
 
 /// Leaves `code` pending unless a code is pending already, so that the first

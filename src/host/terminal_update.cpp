@@ -1,14 +1,10 @@
-#include "screen/terminal_update.h"
+#include "host/terminal_update.h"
 
-#include "screen/code_page_437.h"
-#include "textfile/byte_string.h"
+#include "runtime/byte_string.h"
+#include "textmode/code_page_437.h"
+#include "textmode/pc_colours.h"
 
 namespace {
-
-// PC colour numbers run blue-green-red from bit 0; the terminal's run
-// red-green-blue. Index: PC colour 0-7; value: the terminal's.
-constexpr std::array<std::uint8_t, 8> terminalColour = {0, 4, 2, 6, 1, 5, 3, 7};
-static_assert(terminalColour.size() == 8);
 
 std::uint8_t* putNumber(std::uint8_t* at, std::size_t value) {
     std::uint8_t digits[20];
@@ -44,9 +40,9 @@ std::uint8_t* putAttribute(std::uint8_t* at, TextAttribute attribute) {
     unsigned background = (attribute >> 4) & 0x07u;
     // Starting from 0 drops a blink left over from the cell before.
     at = putText(at, "\x1b[0;");
-    at = putNumber(at, (foreground < 8 ? 30u : 90u) + terminalColour[foreground & 7u]);
+    at = putNumber(at, (foreground < 8 ? 30u : 90u) + ansiColourOfPc[foreground & 7u]);
     *at++ = ';';
-    at = putNumber(at, 40u + terminalColour[background]);
+    at = putNumber(at, 40u + ansiColourOfPc[background]);
     if ((attribute & 0x80u) != 0) {
         at = putText(at, ";5");
     }

@@ -1,11 +1,12 @@
-#include "app/check_io.h"
+#include "runtime/check_io.h"
 
-#include "app/process_host.h"
-#include "screen/console.h"
-#include "textfile/byte_string.h"
-#include "textfile/io_status.h"
+#include "runtime/byte_string.h"
+#include "runtime/io_status.h"
+#include "runtime/process.h"
 
 namespace {
+
+void (*consoleCloser)() = nullptr;
 
 // Segments group the sites by module; the offsets only need to be distinct.
 constexpr std::array<SiteLocation, static_cast<std::size_t>(Site::count)> locations = {{
@@ -70,10 +71,16 @@ void checkIo(Site site) {
     }
 }
 
+void setConsoleCloser(void (*closeConsole)()) {
+    consoleCloser = closeConsole;
+}
+
 void haltWithReport(std::uint8_t code, Site site) {
     // Closing the console acts on a pending Ctrl-Break, which ends the run
     // with 255 and no report; so it comes first.
-    consoleClose();
+    if (consoleCloser != nullptr) {
+        consoleCloser();
+    }
     std::array<std::uint8_t, reportLength> report = formatReport(code, site);
     writeStandardOutput(report.data(), report.size());
     endProcess(code);

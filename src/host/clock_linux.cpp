@@ -1,6 +1,6 @@
 // The time of day on Linux: local time of the real-time clock.
 
-#include "quips/random_generator.h"
+#include "host/clock.h"
 
 #include <ctime>
 

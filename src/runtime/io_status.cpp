@@ -1,4 +1,4 @@
-#include "textfile/io_status.h"
+#include "runtime/io_status.h"
 
 namespace {
 std::uint8_t pendingCode = 0;

@@ -9,6 +9,13 @@
 inline constexpr std::size_t screenColumns = 80;
 inline constexpr std::size_t rowBytes = 2 * screenColumns;
 
+/// Rows of the screen when there is no terminal to take them from.
+inline constexpr std::size_t defaultScreenRows = 25;
+
+/// The most rows a screen holds; a taller terminal shows the screen in its
+/// top rows. Screen memory is static storage, sized for this.
+inline constexpr std::size_t maxScreenRows = 128;
+
 /// One byte of PC text colour: bits 0-3 foreground, 4-6 background, 7 blink.
 using TextAttribute = std::uint8_t;
 

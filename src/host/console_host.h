@@ -1,12 +1,22 @@
 // What the console needs of the host system: a terminal to show the screen
-// on, the bell, a clock to wait by, and the Ctrl-Break key. On Linux these
-// live in console_linux.cpp.
+// on, the bell, a clock to wait by, and the Ctrl-Break key. The host layer
+// implements these in console_<platform>.cpp; the console's tests link a
+// fake of them instead.
 #pragma once
 
-#include "screen/terminal_update.h"
+#include "textmode/video_buffer.h"
 
 #include <cstddef>
 #include <cstdint>
+
+/// The screen as the console holds it: `rows` rows of 80 cells at `cells`
+/// (character, then attribute), and the cursor, both counted from 0.
+struct ScreenImage {
+    const std::uint8_t* cells;
+    std::size_t rows;
+    std::size_t cursorRow;
+    std::size_t cursorColumn;
+};
 
 /// Opens the operator's terminal and sets it up for drawing (input echo off),
 /// and starts watching for Ctrl-Break and the signals that end a run. Gives
@@ -15,8 +25,8 @@
 std::size_t hostOpenTerminal();
 
 /// Brings the terminal to show `screen`: only the cells that differ from what
-/// it shows are sent, all in one write. With `clearFirst` the whole terminal
-/// is cleared first and every cell is sent. Does nothing without a terminal.
+/// it shows are sent, at once. With `clearFirst` the whole terminal is
+/// cleared first and every cell is sent. Does nothing without a terminal.
 void hostShowScreen(const ScreenImage& screen, bool clearFirst);
 
 /// Sounds the bell with the next update of the screen.
@@ -33,6 +43,6 @@ bool hostTakeBreak();
 void hostDropTypeAhead();
 
 /// Puts the terminal back as it was found: colours reset, cursor shown and
-/// left where the screen's cursor is, input echo as before. Safe to call when
-/// no terminal was opened, and more than once.
+/// left where the screen's cursor was last shown, input echo as before. Safe
+/// to call when no terminal was opened, and more than once.
 void hostCloseTerminal();
