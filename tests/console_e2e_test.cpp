@@ -10,9 +10,9 @@
 // terminal echoes again.
 
 #include "run_program.h"
-#include "textmode/code_page_437.h"
 #include "screen/splash.h"
 #include "temp_dir.h"
+#include "textmode/code_page_437.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 const std::string binary = QUIPZ_BINARY;
-const std::string breakAfterStatusBinary = QUIPZ_BREAK_AFTER_STATUS_BINARY;
+const std::string interruptAtQuipOpen = QUIPZ_INTERRUPT_AT_QUIP_OPEN;
 
 // Colours as tmux reports them: 0-15, or the terminal's default.
 constexpr int defaultColour = -1;
@@ -465,7 +465,8 @@ TEST_F(PaneTest, CtrlCDuringTheWaitEndsTheRunAfterTheFirstLineEnd) {
 }
 
 TEST_F(PaneTest, CtrlBreakAfterTheStatusLineLeavesACompleteBulletinAndEndsWith255) {
-    start(shellQuoted(breakAfterStatusBinary) + " >out.txt");
+    start("env LD_PRELOAD=" + shellQuoted(interruptAtQuipOpen) + " " + shellQuoted(binary) +
+          " >out.txt");
     ASSERT_EQ(waitForExit(), 255);
     Screen screen = capture();
     expectBanner(screen);
