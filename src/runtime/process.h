@@ -1,6 +1,5 @@
-// What the runtime needs of the host system to end a run: standard output
-// for the report and the process exit. The host layer provides these
-// (process_<platform>.cpp).
+// The end of a run: standard output for the report, and the process exit.
+// Each platform has its own process_<platform>.cpp here, chosen by CMake.
 #pragma once
 
 #include <cstddef>
