@@ -108,11 +108,24 @@ constexpr BulletinLine titleLine(std::span<const std::uint8_t> art) {
 
 } // namespace
 
-const std::array<std::span<const std::uint8_t>, titleArtRows> titleArt = {
-    art1, art2, art3, art4, art5, art6, art7, art8, art9, art10, art11,
-};
+// Sized by their entries: a row or a line left out fails to compile against
+// the sizes the header declares.
+const std::array<std::span<const std::uint8_t>, titleArtRows> titleArt =
+    std::to_array<std::span<const std::uint8_t>>({
+        art1,
+        art2,
+        art3,
+        art4,
+        art5,
+        art6,
+        art7,
+        art8,
+        art9,
+        art10,
+        art11,
+    });
 
-const std::array<BulletinLine, bulletinLineCount> bulletinLines = {{
+const std::array<BulletinLine, bulletinLineCount> bulletinLines = std::to_array<BulletinLine>({
     fixed(line1),
     fixed(none),
     titleLine(art1),
@@ -136,7 +149,7 @@ const std::array<BulletinLine, bulletinLineCount> bulletinLines = {{
     fixed(redBlank),
     fixed(greyBlank),
     fixed(line23),
-}};
+});
 
 namespace {
 

@@ -9,7 +9,7 @@ namespace {
 void (*consoleCloser)() = nullptr;
 
 // Segments group the sites by module; the offsets only need to be distinct.
-constexpr std::array<SiteLocation, static_cast<std::size_t>(Site::count)> locations = {{
+constexpr auto locations = std::to_array<SiteLocation>({
     {0x0001, 0x0010}, // splashLineEnd
     {0x0001, 0x0020}, // splashStatusLine
     {0x0002, 0x0010}, // quipProbeOpen
@@ -20,8 +20,8 @@ constexpr std::array<SiteLocation, static_cast<std::size_t>(Site::count)> locati
     {0x0003, 0x0020}, // bulletinLine
     {0x0004, 0x0010}, // quipClose
     {0x0004, 0x0020}, // bulletinClose
-}};
-static_assert(locations.size() == static_cast<std::size_t>(Site::count));
+});
+static_assert(locations.size() == static_cast<std::size_t>(Site::count), "one location per site");
 
 constexpr bool allDistinct() {
     for (std::size_t i = 0; i < locations.size(); ++i) {

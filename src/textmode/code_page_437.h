@@ -9,7 +9,7 @@
 /// The glyph of every code page 437 byte. The control bytes 0x01-0x1F and
 /// 0x7F have glyphs of their own on a PC screen, and screen memory shows them;
 /// 0x00 shows as a blank.
-inline constexpr std::array<std::uint16_t, 256> codePage437 = {{
+inline constexpr auto codePage437 = std::to_array<std::uint16_t>({
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, // 00
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C, // 08
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8, // 10
@@ -42,8 +42,8 @@ inline constexpr std::array<std::uint16_t, 256> codePage437 = {{
     0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, // E8
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, // F0
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0, // F8
-}};
-static_assert(codePage437.size() == 256);
+});
+static_assert(codePage437.size() == 256, "one glyph for every byte");
 
 /// Longest UTF-8 form of a glyph: every one lies below U+10000.
 inline constexpr std::size_t maxGlyphBytes = 3;
