@@ -1,6 +1,7 @@
 #include "bulletin/bulletin.h"
 #include "runtime/io_status.h"
 
+#include "line_text.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +12,6 @@
 namespace {
 
 LineFile bulletinFile;
-
-LineText lineOf(const std::string& text) {
-    LineText line;
-    line.length = static_cast<std::uint8_t>(text.size());
-    std::memcpy(line.bytes, text.data(), text.size());
-    return line;
-}
 
 std::string artRow(std::size_t row) {
     return std::string(titleArt[row].begin(), titleArt[row].end());

@@ -2,19 +2,17 @@
 #include "quips/random_generator.h"
 #include "runtime/io_status.h"
 
+#include "line_text.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 namespace {
 
 LineFile quipFile;
-
-std::string text(const LineText& line) {
-    return std::string(line.bytes, line.bytes + line.length);
-}
 
 TEST(RandomGenerator, GivesTheWorkedValues) {
     struct Case {
@@ -50,11 +48,34 @@ TEST(RandomGenerator, StaysBelowTheRangeAtItsEdges) {
     EXPECT_EQ(drawBelow(one, 1), 0);
 }
 
-TEST(SetupLineNumber, IsOddAndCoversOneToNinetyNine) {
+// Each of the 50 pairs is chosen: the first 49 by two of the 99 draws, the
+// last by one, and no draw points at a punch line.
+TEST(SetupLineNumber, DrawsEveryPairTwiceAndTheLastOnce) {
+    std::map<int, int> draws;
     for (std::uint16_t d = 0; d <= 98; ++d) {
-        std::uint8_t n = setupLineNumber(d);
-        EXPECT_EQ(n % 2, 1) << d;
-        EXPECT_EQ(n, d % 2 == 0 ? d + 1 : d);
+        ++draws[setupLineNumber(d)];
+    }
+    std::map<int, int> expected;
+    for (int n = 1; n <= 97; n += 2) {
+        expected[n] = 2;
+    }
+    expected[99] = 1;
+    EXPECT_EQ(draws, expected);
+}
+
+// Over a sample of seeds the pairs come up in those proportions: 2 in 99
+// for each of the first 49, 1 in 99 for the last.
+TEST(SetupLineNumber, FollowsTheDrawsOverManySeeds) {
+    constexpr std::uint32_t samples = 99 * 4096;
+    std::map<int, std::uint32_t> counts;
+    for (std::uint32_t i = 0; i < samples; ++i) {
+        RandomGenerator generator{i * 10'007u}; // seeds spread over the whole range
+        ++counts[setupLineNumber(drawBelow(generator, 99))];
+    }
+    ASSERT_EQ(counts.size(), 50u);
+    for (const auto& [n, count] : counts) {
+        double share = static_cast<double>(count) * 99 / samples;
+        EXPECT_NEAR(share, n == 99 ? 1.0 : 2.0, 0.1) << "n = " << n;
     }
 }
 

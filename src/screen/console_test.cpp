@@ -1,5 +1,6 @@
 #include "fake_console_host.h"
 #include "screen/console.h"
+#include "screen_cells.h"
 
 #include <gtest/gtest.h>
 
@@ -11,20 +12,6 @@ std::span<const std::uint8_t> bytes(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// Cells by screen position, rows and columns from 1.
-std::uint8_t charAt(std::size_t row, std::size_t column) {
-    return consoleScreenMemory().bytes[rowBytes * (row - 1) + 2 * (column - 1)];
-}
-std::uint8_t attributeAt(std::size_t row, std::size_t column) {
-    return consoleScreenMemory().bytes[rowBytes * (row - 1) + 2 * (column - 1) + 1];
-}
-std::string rowText(std::size_t row) {
-    std::string text;
-    for (std::size_t column = 1; column <= screenColumns; ++column) {
-        text += static_cast<char>(charAt(row, column));
-    }
-    return text;
-}
 std::string blanks(std::size_t count) {
     return std::string(count, ' ');
 }

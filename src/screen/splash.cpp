@@ -33,28 +33,6 @@ consteval CrunchedPiece<N> literals(const std::array<std::uint8_t, N>& bytes) {
     return piece;
 }
 
-template <std::size_t N>
-consteval bool startsWith(const std::array<std::uint8_t, N>& bytes, std::size_t at,
-                          const char* text) {
-    for (std::size_t i = 0; text[i] != '\0'; ++i) {
-        if (at + i >= N || bytes[at + i] != static_cast<std::uint8_t>(text[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-template <std::size_t N, std::size_t M>
-consteval bool holds(const std::array<std::uint8_t, N>& bytes, std::size_t at,
-                     const std::array<std::uint8_t, M>& part) {
-    for (std::size_t i = 0; i < M; ++i) {
-        if (at + i >= N || bytes[at + i] != part[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The title follows the program's version; the banner has room for 11.
 consteval bool titleMatchesVersion() {
     const char version[] = "QUIPZ " QUIPZ_VERSION;
@@ -91,29 +69,6 @@ constexpr std::array<std::uint8_t, splashImageLength> splashImage =
            character(frameBottomRight), character(blank), nextLine(),
            // Rows 5-25 are passed over, not drawn.
            nextLines<21>());
-
-// Where each row's bytes start in the stream: 2 colour codes, then rows of
-// 8, 81, 41 and 8 bytes (each with its next-line code), then 21 next-lines.
-constexpr std::size_t rowTwoStart = 2 + 8;
-constexpr std::size_t rowThreeStart = rowTwoStart + 81;
-constexpr std::size_t rowFourStart = rowThreeStart + 41;
-static_assert(splashImage.size() == 161);
-static_assert(startsWith(splashImage, 0, "\x0F\x11"));
-static_assert(startsWith(splashImage, 2, " \xD6\x1A\x4B\xC4\xB7 \x18"));
-// Row 2 by column: title 4-14, blank, square at 16, blank, credit 18-77.
-static_assert(startsWith(splashImage, rowTwoStart, " \xBA "));
-static_assert(holds(splashImage, rowTwoStart + 3, splashTitle));
-static_assert(startsWith(splashImage, rowTwoStart + 14, " \xFE "));
-static_assert(holds(splashImage, rowTwoStart + 17, splashCredit));
-static_assert(startsWith(splashImage, rowTwoStart + 77, " \xBA \x18"));
-static_assert(supportMargin == 22);
-static_assert(startsWith(splashImage, rowThreeStart, " \xBA\x19\x15"));
-static_assert(holds(splashImage, rowThreeStart + 4, splashSupport));
-static_assert(startsWith(splashImage, rowThreeStart + 36, "\x19\x15\xBA \x18"));
-static_assert(startsWith(splashImage, rowFourStart, " \xD3\x1A\x4B\xC4\xBD \x18"));
-static_assert(startsWith(splashImage, rowFourStart + 8,
-                         "\x18\x18\x18\x18\x18\x18\x18\x18\x18\x18\x18\x18\x18\x18\x18\x18\x18"
-                         "\x18\x18\x18\x18"));
 
 void showSplash() {
     consoleClear();

@@ -4,6 +4,7 @@
 #include "runtime/io_status.h"
 #include "screen/console.h"
 #include "screen/crunched_image.h"
+#include "screen_cells.h"
 
 #include <gtest/gtest.h>
 
@@ -14,54 +15,24 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void append(Bytes& to, const Bytes& bytes) {
-    to.insert(to.end(), bytes.begin(), bytes.end());
-}
-template <std::size_t N> void append(Bytes& to, const std::array<std::uint8_t, N>& bytes) {
-    to.insert(to.end(), bytes.begin(), bytes.end());
+std::string textOf(const auto& bytes) {
+    return std::string(bytes.begin(), bytes.end());
 }
 
-// The stream as the layout states it, byte by byte.
-Bytes expectedStream() {
-    Bytes stream = {0x0F, 0x11};                                    // white on blue
-    append(stream, {0x20, 0xD6, 0x1A, 75, 0xC4, 0xB7, 0x20, 0x18}); // row 1
-    append(stream, {0x20, 0xBA, 0x20});                             // row 2
-    append(stream, splashTitle);
-    append(stream, {0x20, 0xFE, 0x20});
-    append(stream, splashCredit);
-    append(stream, {0x20, 0xBA, 0x20, 0x18});
-    append(stream, {0x20, 0xBA, 0x19, 21}); // row 3
-    append(stream, splashSupport);
-    append(stream, {0x19, 21, 0xBA, 0x20, 0x18});
-    append(stream, {0x20, 0xD3, 0x1A, 75, 0xC4, 0xBD, 0x20, 0x18}); // row 4
-    append(stream, Bytes(21, 0x18));                                // rows 5-25
-    return stream;
-}
-
-TEST(SplashImage, IsTheStreamOfTheLayout) {
-    EXPECT_EQ(splashImage.size(), 161u);
-    EXPECT_EQ(Bytes(splashImage.begin(), splashImage.end()), expectedStream());
+Bytes bytesOf(const std::string& text) {
+    return Bytes(text.begin(), text.end());
 }
 
 // The four rows the image draws, as bytes of code page 437.
 std::vector<Bytes> bannerRows() {
-    Bytes top = {0x20, 0xD6};
-    append(top, Bytes(76, 0xC4));
-    append(top, {0xB7, 0x20});
-    Bytes credit = {0x20, 0xBA, 0x20};
-    append(credit, splashTitle);
-    append(credit, {0x20, 0xFE, 0x20});
-    append(credit, splashCredit);
-    append(credit, {0x20, 0xBA, 0x20});
-    Bytes support = {0x20, 0xBA};
-    append(support, Bytes(22, 0x20));
-    append(support, splashSupport);
-    append(support, Bytes(22, 0x20));
-    append(support, {0xBA, 0x20});
-    Bytes bottom = {0x20, 0xD3};
-    append(bottom, Bytes(76, 0xC4));
-    append(bottom, {0xBD, 0x20});
-    return {top, credit, support, bottom};
+    const std::string rule(76, '\xC4');
+    const std::string margin(22, ' ');
+    return {
+        bytesOf(" \xD6" + rule + "\xB7 "),
+        bytesOf(" \xBA " + textOf(splashTitle) + " \xFE " + textOf(splashCredit) + " \xBA "),
+        bytesOf(" \xBA" + margin + textOf(splashSupport) + margin + "\xBA "),
+        bytesOf(" \xD3" + rule + "\xBD "),
+    };
 }
 
 TEST(SplashImage, DrawsTheFramedBannerOnRows1To4AndPassesOverTheRest) {
@@ -87,12 +58,6 @@ class ShowSplashTest : public ::testing::Test {
     void SetUp() override {
         fakeHost = {};
         clearPendingIoCode();
-    }
-    static std::uint8_t charAt(std::size_t row, std::size_t column) {
-        return consoleScreenMemory().bytes[rowBytes * (row - 1) + 2 * (column - 1)];
-    }
-    static std::uint8_t attributeAt(std::size_t row, std::size_t column) {
-        return consoleScreenMemory().bytes[rowBytes * (row - 1) + 2 * (column - 1) + 1];
     }
 };
 

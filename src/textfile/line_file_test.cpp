@@ -2,6 +2,7 @@
 #include "runtime/io_status.h"
 #include "textfile/line_file.h"
 
+#include "line_text.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,6 @@
 namespace {
 
 LineFile file; // 128 KiB buffer: too large for the stack of a test
-
-std::string text(const LineText& line) {
-    return std::string(line.bytes, line.bytes + line.length);
-}
 
 class LineFileTest : public ::testing::Test {
   protected:
