@@ -18,6 +18,7 @@ void startEmpty(LineFile& file, FileMode mode, HostFile handle) {
     file.textEnded = false;
     file.bufferPos = 0;
     file.bufferFill = 0;
+    file.bufferStart = 0;
     file.storedBytes = 0;
 }
 
@@ -53,6 +54,7 @@ bool fillBuffer(LineFile& file) {
     // so a run on a huge file costs what a run on a small one does. Reads
     // that go on through a long line take the whole buffer at a time.
     std::size_t want = file.bufferFill == 0 ? lineFileFirstReadSize : sizeof file.buffer;
+    file.bufferStart += file.bufferFill;
     HostRead got = hostRead(file.handle, file.buffer, want);
     file.bufferPos = 0;
     file.bufferFill = static_cast<std::uint32_t>(got.count);
@@ -152,6 +154,10 @@ LineText readLine(LineFile& file, std::uint8_t maxLength) {
     takeLine(file, line, std::min<std::size_t>(maxLength, maxLineLength));
     skipLineEnd(file);
     return line;
+}
+
+std::uint64_t readOffset(const LineFile& file) {
+    return file.mode == FileMode::reading ? file.bufferStart + file.bufferPos : 0;
 }
 
 void createForWriting(LineFile& file) {

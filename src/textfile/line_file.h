@@ -11,8 +11,9 @@
 
 enum class FileMode : std::uint8_t { closed, reading, writing };
 
-/// Longest file name a LineFile can be bound to.
-inline constexpr std::size_t maxFileNameLength = 12;
+/// Longest file name a LineFile can be bound to: any entry of a directory,
+/// since the companion programs read files by the names their users give.
+inline constexpr std::size_t maxFileNameLength = 255;
 
 /// Size of each LineFile's buffer. Skipping the rest of a very long line
 /// costs one system call per buffer; at 128 KiB, the block size that cat
@@ -48,6 +49,8 @@ struct LineFile {
     /// Writing: buffer[0, bufferFill) is output not yet stored.
     std::uint32_t bufferPos = 0;
     std::uint32_t bufferFill = 0;
+    /// Reading: the offset in the file of buffer[0].
+    std::uint64_t bufferStart = 0;
     /// Writing: bytes stored in the file so far.
     std::uint64_t storedBytes = 0;
     std::uint8_t buffer[lineFileBufferSize];
@@ -71,6 +74,11 @@ void openForReading(LineFile& file);
 /// its code pending; while a code is pending nothing is read and the line is
 /// empty.
 LineText readLine(LineFile& file, std::uint8_t maxLength);
+
+/// The offset in the file of the next byte a read would look at: where the
+/// next line starts, or where the text ended (at its Ctrl-Z, or at the end of
+/// the file). 0 for a file that is not open for reading.
+std::uint64_t readOffset(const LineFile& file);
 
 /// Closes `file` if open, then creates the bound file, or opens an existing
 /// one, for writing at its start. An existing file holds exactly what was

@@ -96,6 +96,38 @@ TEST_P(ReadLineRules, GiveTheExpectedLines) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, ReadLineRules, ::testing::ValuesIn(readCases()),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
+// Where each read leaves off: the start of the next line, or where the text
+// ended, in front of a Ctrl-Z too, and across the buffer's refills.
+TEST_F(LineFileTest, TheReadOffsetIsWhereTheNextLineStarts) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<std::uint64_t> offsets; // after each read
+    };
+    const std::string long200k(200000, 'L');
+    const Case cases[] = {
+        {"CrLf", "ab\r\ncd\r\n", {4, 8, 8}},
+        {"LoneCrAndLoneLf", "ab\rc\nd", {3, 6, 6}},
+        {"CtrlZ", "ab\r\ncd\x1A" "ef\r\n", {4, 6, 6}},
+        {"CtrlZInDroppedTail", std::string(82, 'z') + "\x1A\r\n", {82, 82}},
+        {"LongLineAcrossBuffers", long200k + "\r\nnext", {200002, 200006, 200006}},
+        {"EmptyFile", "", {0, 0}},
+    };
+    for (const Case& c : cases) {
+        writeFile("QUIPZ.TXT", c.content);
+        bindName(file, "QUIPZ.TXT");
+        EXPECT_EQ(readOffset(file), 0u) << c.name << ": closed";
+        openForReading(file);
+        EXPECT_EQ(readOffset(file), 0u) << c.name;
+        for (std::size_t i = 0; i < c.offsets.size(); ++i) {
+            readLine(file, 80);
+            EXPECT_EQ(readOffset(file), c.offsets[i]) << c.name << ", read " << i + 1;
+        }
+        close(file);
+    }
+    EXPECT_EQ(pendingIoCode(), 0);
+}
+
 TEST_F(LineFileTest, ReadingTakesAtMostMaxLength) {
     writeFile("QUIPZ.TXT", "abcdef\r\nxy\r\n");
     bindName(file, "QUIPZ.TXT");
