@@ -4,8 +4,6 @@
 #include "runtime/check_io.h"
 
 namespace {
-// Lines 1 to 100 hold the 50 pairs; n + 1 never passes 100.
-constexpr std::uint16_t drawRange = 99;
 constexpr std::uint8_t quipLineLength = 80;
 } // namespace
 
@@ -35,5 +33,5 @@ QuipPair selectQuipPair(LineFile& quipFile) {
     checkIo(Site::quipProbeOpen);
     RandomGenerator generator;
     seedFromTimeOfDay(generator);
-    return readQuipPair(quipFile, setupLineNumber(drawBelow(generator, drawRange)));
+    return readQuipPair(quipFile, setupLineNumber(drawBelow(generator, quipDrawRange)));
 }

@@ -11,6 +11,10 @@ struct QuipPair {
     LineText punch;
 };
 
+/// The range of a run's one draw: d is 0 to 98, spread evenly. Lines 1 to
+/// 100 hold the 50 pairs; n + 1 never passes 100.
+inline constexpr std::uint16_t quipDrawRange = 99;
+
 /// The odd line number n (1-99) of the setup line for a draw d of 0-98.
 std::uint8_t setupLineNumber(std::uint16_t draw);
 
