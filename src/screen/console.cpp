@@ -158,6 +158,10 @@ void consoleSetForeground(std::uint8_t colour) {
     screen.attribute = static_cast<TextAttribute>((screen.attribute & 0x70) | (colour & 0x0F));
 }
 
+void consoleSetAttribute(TextAttribute attribute) {
+    screen.attribute = attribute;
+}
+
 void consoleWriteText(std::span<const std::uint8_t> text) {
     for (std::uint8_t byte : text) {
         putByte(byte);

@@ -54,6 +54,10 @@ void consoleWait(std::uint32_t milliseconds);
 /// colour of 0-15: background kept, blink off.
 void consoleSetForeground(std::uint8_t colour);
 
+/// The current attribute becomes `attribute`, background and blink
+/// included, as a display file's colour code sets it.
+void consoleSetAttribute(TextAttribute attribute);
+
 /// Puts `text` through the line output from the cursor onward: carriage
 /// return, line feed (scrolling from the bottom row), backspace and bell act;
 /// every other byte is stored as its glyph in the current attribute, wrapping
