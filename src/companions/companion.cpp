@@ -1,0 +1,99 @@
+#include "companions/companion.h"
+
+#include "textfile/line_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* programName = "quipz";
+
+char upperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
+}
+
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return upperAscii(x) == upperAscii(y);
+           });
+}
+
+} // namespace
+
+void setProgramName(const char* name) {
+    programName = name;
+}
+
+void printError(const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", programName, message.c_str());
+}
+
+void printUsageError(const std::string& message) {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", programName,
+                 message.c_str(), programName);
+}
+
+std::string versionText() {
+    return std::string(programName) + " (quipz) " QUIPZ_VERSION "\n";
+}
+
+bool enterFolderOf(const std::string& path, NamedFile& file) {
+    std::size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    file.entry = slash == std::string::npos ? path : path.substr(slash + 1);
+    // "dir/" names the folder itself, which is refused as a directory is.
+    if (file.entry.empty()) {
+        file.entry = ".";
+    }
+    file.shown = path;
+    file.folder = folder;
+    if (!folder.empty() && chdir(folder.c_str()) != 0) {
+        printError(folder + ": " + std::strerror(errno));
+        return false;
+    }
+    if (file.entry.size() > maxFileNameLength) {
+        printError(path + ": " + std::strerror(ENAMETOOLONG));
+        return false;
+    }
+    return true;
+}
+
+std::string entryAsFound(const std::string& entry) {
+    struct stat status;
+    if (lstat(entry.c_str(), &status) == 0) {
+        return entry;
+    }
+    // The run's lookup took the one entry that matches ignoring case.
+    std::error_code error;
+    for (const auto& found : std::filesystem::directory_iterator(".", error)) {
+        std::string name = found.path().filename().string();
+        if (sameIgnoringCase(name, entry)) {
+            return name;
+        }
+    }
+    return entry;
+}
+
+std::string shownAsFound(const NamedFile& file) {
+    return file.entry == "." ? file.shown : file.folder + entryAsFound(file.entry);
+}
+
+std::string describeFailure(const std::string& entry, int error) {
+    // The host refuses a directory itself, so errno does not tell it.
+    struct stat status;
+    if (stat(entryAsFound(entry).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        return "Is a directory";
+    }
+    return std::strerror(error);
+}
+
+bool looksBinary(std::span<const std::uint8_t> sample) {
+    std::size_t nuls = static_cast<std::size_t>(std::count(sample.begin(), sample.end(), 0));
+    return nuls >= 4 && nuls * 512 >= sample.size();
+}

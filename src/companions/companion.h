@@ -1,0 +1,62 @@
+// What quipz-check and quipz-view share as Linux commands: finding the file
+// they are given the way a run finds its files, naming failures plainly, and
+// telling a binary file from a text file.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+/// The program's name in its messages ("quipz-check", "quipz-view").
+void setProgramName(const char* name);
+
+/// Writes "PROGRAM: message" and a line end to standard error.
+void printError(const std::string& message);
+
+/// Writes the usage error `message` and a pointer to --help to standard
+/// error.
+void printUsageError(const std::string& message);
+
+/// Exit statuses shared by both programs.
+inline constexpr int statusClean = 0;
+inline constexpr int statusWarnings = 1;
+inline constexpr int statusCannotRead = 2;
+
+/// The "--version" text: program name, package and version.
+std::string versionText();
+
+/// A file named on the command line, made ready to open by its entry name
+/// in the current directory, as a run opens its files: case variants
+/// included.
+struct NamedFile {
+    /// The path as given.
+    std::string shown;
+    /// The folder part of it, as given, "" for the current directory.
+    std::string folder;
+    /// The entry's name, to bind or open in the current directory.
+    std::string entry;
+};
+
+/// Changes to the folder of `path` and gives the entry to open there.
+/// Gives false after printing why, when the folder cannot be entered or the
+/// entry's name is too long.
+bool enterFolderOf(const std::string& path, NamedFile& file);
+
+/// The entry's name as the folder holds it, which differs from `entry` when
+/// only a case variant is there.
+std::string entryAsFound(const std::string& entry);
+
+/// `file` as messages show it, with the entry's name as found.
+std::string shownAsFound(const NamedFile& file);
+
+/// The plain words for a failed open or read of `entry`: "Is a directory"
+/// for a directory, else the system's message for `error` (an errno value).
+std::string describeFailure(const std::string& entry, int error);
+
+/// Room for the sample a binary file is told by.
+inline constexpr std::size_t binarySampleSize = 8192;
+
+/// Whether the first bytes of a file mark it as binary, not text: NUL bytes,
+/// four or more and at least one in 512. A stray NUL in a text file is a
+/// finding of its own, not a reason to refuse the file.
+bool looksBinary(std::span<const std::uint8_t> sample);

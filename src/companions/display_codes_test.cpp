@@ -1,0 +1,82 @@
+#include "companions/ansi_art.h"
+#include "companions/display_codes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::span<const std::uint8_t> bytesOf(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+struct TokenCase {
+    const char* text;
+    DisplayPiece piece;
+    std::size_t length;
+    TextAttribute attribute;
+};
+
+TEST(DisplayTokens, CodesAndTheTextBetweenThem) {
+    const TokenCase cases[] = {
+        {"@CLS@@07@", DisplayPiece::clearScreen, 5, 0},
+        {"@PAUSE@x", DisplayPiece::pause, 7, 0},
+        {"@0B@text", DisplayPiece::colour, 4, 0x0B},
+        {"@9f@", DisplayPiece::colour, 4, 0x9F}, // lower-case digits, blink
+        {"text@0C@", DisplayPiece::text, 4, 0},
+        {"@0G@x", DisplayPiece::text, 5, 0},      // no hex digit: all text
+        {"a@b.c @1F@", DisplayPiece::text, 6, 0}, // an "@" that starts no code
+        {"@@0C@", DisplayPiece::text, 1, 0},      // the second "@" starts one
+        {"@0C", DisplayPiece::text, 3, 0},        // cut short at the end
+        {"@cls@", DisplayPiece::text, 5, 0},      // codes are upper case
+        {"@PAUSE", DisplayPiece::text, 6, 0},
+    };
+    for (const TokenCase& c : cases) {
+        DisplayToken token = nextDisplayToken(bytesOf(c.text));
+        EXPECT_EQ(token.piece, c.piece) << c.text;
+        EXPECT_EQ(token.length, c.length) << c.text;
+        EXPECT_EQ(token.attribute, c.attribute) << c.text;
+    }
+}
+
+TEST(DisplayTokens, MalformedColourCodes) {
+    const std::pair<const char*, bool> cases[] = {
+        {"@0G@", true},   {"@XY@", true},  {"@:)@", true},  {"@0C@", false}, {"@0c@", false},
+        {"@CLS@", false}, {"@ 1@", false}, {"@@@@", false}, {"@0G", false},  {"x@0G@", false},
+    };
+    for (const auto& [text, malformed] : cases) {
+        EXPECT_EQ(startsMalformedColourCode(bytesOf(text)), malformed) << text;
+    }
+}
+
+std::string ansiOf(const std::string& text) {
+    std::vector<std::uint8_t> out = ansiArtOf(bytesOf(text));
+    return {out.begin(), out.end()};
+}
+
+TEST(AnsiArt, CodesBecomeSequencesAndTextStays) {
+    EXPECT_EQ(ansiOf("@CLS@@07@ \r\n"), "\x1b[2J\x1b[H\x1b[0;37;40m \r\n\x1b[0m");
+    EXPECT_EQ(ansiOf(" @PAUSE@@07@\r\n"), " \x1b[0;37;40m\r\n\x1b[0m");
+    EXPECT_EQ(ansiOf("a@b @0G@\n"), "a@b @0G@\n\x1b[0m");
+}
+
+TEST(AnsiArt, AttributesInTheTerminalsColourOrder) {
+    struct Case {
+        TextAttribute attribute;
+        const char* sequence;
+    };
+    const Case cases[] = {
+        {0x07, "\x1b[0;37;40m"},     {0x0B, "\x1b[0;1;36;40m"}, {0x09, "\x1b[0;1;34;40m"},
+        {0x0C, "\x1b[0;1;31;40m"},   {0x1F, "\x1b[0;1;37;44m"}, {0x64, "\x1b[0;31;43m"},
+        {0xCE, "\x1b[0;1;33;41;5m"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> sequence = ansiArtAttribute(c.attribute);
+        EXPECT_EQ(std::string(sequence.begin(), sequence.end()), c.sequence)
+            << static_cast<int>(c.attribute);
+    }
+}
+
+} // namespace

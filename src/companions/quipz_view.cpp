@@ -1,0 +1,193 @@
+// quipz-view: shows a display file as a caller with an ANSI terminal sees it
+// on the board, or writes it as an ANSI art file.
+
+#include "companions/ansi_art.h"
+#include "companions/companion.h"
+#include "companions/display_codes.h"
+#include "companions/view_terminal.h"
+#include "host/host_file.h"
+#include "runtime/byte_string.h"
+#include "screen/console.h"
+#include "textfile/line_file.h"
+#include "textmode/code_page_437.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <getopt.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr const char* usage =
+    "Usage: quipz-view [OPTION]... [FILE]\n"
+    "Show the display file FILE (QUIPZ.BBS by default) as a caller with an ANSI\n"
+    "terminal sees it on the board: @CLS@ clears the screen, @xx@ sets the\n"
+    "colours, @PAUSE@ waits for a key; 80 columns of code page 437.\n"
+    "\n"
+    "  -n, --no-pause  do not wait for a key at @PAUSE@\n"
+    "  -a, --ansi      write the file as ANSI art to standard output instead\n"
+    "  -h, --help      show this help and exit\n"
+    "  -V, --version   show the version and exit\n"
+    "\n"
+    "Exit status: 0 when the file was shown, 1 when standard output could not\n"
+    "be written, 2 when the file cannot be read.\n";
+
+constexpr auto pausePrompt = cp437("Press a key to go on");
+
+constexpr int statusStopped = 130; // 128 + SIGINT, as a shell reports Ctrl-C
+
+// Reads the whole file by the run's own file services.
+bool readDisplayFile(const NamedFile& file, std::vector<std::uint8_t>& bytes) {
+    static std::uint8_t scratch[lineFileBufferSize];
+    errno = 0;
+    HostOpen opened = hostOpenExisting(file.entry.c_str(), scratch, sizeof scratch);
+    if (opened.code != 0) {
+        printError(shownAsFound(file) + ": " + describeFailure(file.entry, errno));
+        return false;
+    }
+    for (;;) {
+        errno = 0;
+        HostRead got = hostRead(opened.file, scratch, sizeof scratch);
+        if (got.code != 0) {
+            printError(shownAsFound(file) + ": " + describeFailure(file.entry, errno));
+            hostClose(opened.file);
+            return false;
+        }
+        if (got.count == 0) {
+            break;
+        }
+        bytes.insert(bytes.end(), scratch, scratch + got.count);
+    }
+    hostClose(opened.file);
+    return true;
+}
+
+// The prompt stands at the cursor, over what the row holds there, and goes
+// again once a key is pressed: the screen is as it was before the pause.
+bool pauseForKey() {
+    VideoBuffer memory = consoleScreenMemory();
+    ScreenPosition cursor = consoleCursor();
+    std::uint8_t* row = memory.bytes + (cursor.row - 1) * rowBytes;
+    std::size_t first = cursor.column - 1;
+    std::size_t count = std::min(pausePrompt.size(), screenColumns - first);
+    std::array<std::uint8_t, 2 * screenColumns> saved{};
+    std::memcpy(saved.data(), row + 2 * first, 2 * count);
+    for (std::size_t i = 0; i < count; ++i) {
+        row[2 * (first + i)] = pausePrompt[i];
+        row[2 * (first + i) + 1] = consoleAttribute();
+    }
+    viewShow(cursor.row, cursor.column + count);
+    bool goOn = viewWaitForKey();
+    std::memcpy(row + 2 * first, saved.data(), 2 * count);
+    viewShow();
+    return goOn;
+}
+
+// Puts the file through the console, as the board sends it to a caller.
+bool show(std::span<const std::uint8_t> bytes, bool pauses) {
+    while (!bytes.empty()) {
+        DisplayToken token = nextDisplayToken(bytes);
+        switch (token.piece) {
+        case DisplayPiece::text:
+            consoleWriteText(bytes.first(token.length));
+            break;
+        case DisplayPiece::clearScreen:
+            consoleClear();
+            break;
+        case DisplayPiece::colour:
+            consoleSetAttribute(token.attribute);
+            break;
+        case DisplayPiece::pause:
+            if (pauses && !pauseForKey()) {
+                return false;
+            }
+            break;
+        }
+        bytes = bytes.subspan(token.length);
+    }
+    viewShow();
+    return true;
+}
+
+bool writeAll(const std::vector<std::uint8_t>& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t count = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            printError(std::string("standard output: ") + std::strerror(count < 0 ? errno : EIO));
+            return false;
+        }
+        done += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setProgramName("quipz-view");
+    static const option options[] = {
+        {"no-pause", no_argument, nullptr, 'n'},
+        {"ansi", no_argument, nullptr, 'a'},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},
+        {nullptr, 0, nullptr, 0},
+    };
+    bool pauses = true;
+    bool ansi = false;
+    for (int option; (option = getopt_long(argc, argv, "nahV", options, nullptr)) != -1;) {
+        switch (option) {
+        case 'n':
+            pauses = false;
+            break;
+        case 'a':
+            ansi = true;
+            break;
+        case 'h':
+            std::fputs(usage, stdout);
+            return statusClean;
+        case 'V':
+            std::fputs(versionText().c_str(), stdout);
+            return statusClean;
+        default:
+            std::fputs("Try 'quipz-view --help' for more information.\n", stderr);
+            return statusCannotRead;
+        }
+    }
+    if (argc - optind > 1) {
+        printUsageError(std::string("only one FILE can be shown, not also '") + argv[optind + 1] +
+                        "'");
+        return statusCannotRead;
+    }
+    NamedFile file;
+    std::vector<std::uint8_t> bytes;
+    if (!enterFolderOf(optind < argc ? argv[optind] : "QUIPZ.BBS", file) ||
+        !readDisplayFile(file, bytes)) {
+        return statusCannotRead;
+    }
+    std::span<const std::uint8_t> sample(bytes.data(), std::min(bytes.size(), binarySampleSize));
+    if (looksBinary(sample)) {
+        printError(shownAsFound(file) + ": a binary file, not a display file");
+        return statusCannotRead;
+    }
+    if (ansi) {
+        return writeAll(ansiArtOf(bytes)) ? statusClean : statusWarnings;
+    }
+    ViewTerminal view = viewOpen();
+    consoleStart(view.rows, terminalSetUpAttribute);
+    bool whole = show(bytes, pauses && view.canPause);
+    viewClose();
+    if (viewOutputError() != 0) {
+        printError(std::string("standard output: ") + std::strerror(viewOutputError()));
+        return statusWarnings;
+    }
+    return whole ? statusClean : statusStopped;
+}
