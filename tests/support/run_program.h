@@ -16,3 +16,12 @@ RunResult runInDirectory(const std::string& directory, const std::string& comman
 
 /// `text` quoted for the shell.
 std::string shellQuoted(const std::string& text);
+
+struct CapturedRun {
+    int status;         ///< exit status, or 128 + signal number
+    std::string output; ///< everything written to standard output
+    std::string errors; ///< everything written to standard error
+};
+
+/// As runInDirectory, with standard error captured as well.
+CapturedRun runCapturing(const std::string& directory, const std::string& command);

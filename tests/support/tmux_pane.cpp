@@ -1,0 +1,150 @@
+#include "tmux_pane.h"
+
+#include "run_program.h"
+
+#include <cctype>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+std::string output(const std::string& command) {
+    std::string result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return result;
+    }
+    char buffer[4096];
+    for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        result.append(buffer, got);
+    }
+    pclose(pipe);
+    return result;
+}
+
+void applySgr(const std::string& parameters, PaneCell& pen) {
+    std::vector<int> codes;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = parameters.find(';', start);
+        std::string part = parameters.substr(start, end - start);
+        codes.push_back(part.empty() ? 0 : std::stoi(part));
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        int code = codes[i];
+        if (code == 0) {
+            pen = PaneCell{};
+        } else if (code == 5) {
+            pen.blink = true;
+        } else if (code == 25) {
+            pen.blink = false;
+        } else if (code >= 30 && code <= 37) {
+            pen.foreground = code - 30;
+        } else if (code == 39) {
+            pen.foreground = defaultColour;
+        } else if (code >= 40 && code <= 47) {
+            pen.background = code - 40;
+        } else if (code == 49) {
+            pen.background = defaultColour;
+        } else if (code >= 90 && code <= 97) {
+            pen.foreground = code - 90 + 8;
+        } else if (code >= 100 && code <= 107) {
+            pen.background = code - 100 + 8;
+        } else if ((code == 38 || code == 48) && i + 2 < codes.size() && codes[i + 1] == 5) {
+            (code == 38 ? pen.foreground : pen.background) = codes[i + 2];
+            i += 2;
+        }
+    }
+}
+
+} // namespace
+
+std::string PaneScreen::text(std::size_t row, std::size_t first, std::size_t last) const {
+    std::string glyphs;
+    for (std::size_t column = first; column <= last; ++column) {
+        glyphs += at(row, column).glyph;
+    }
+    return glyphs;
+}
+
+PaneScreen parseCapture(const std::string& captured, std::size_t width, std::size_t height) {
+    PaneScreen screen;
+    screen.rows.assign(height, std::vector<PaneCell>(width));
+    PaneCell pen;
+    std::size_t row = 0;
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < captured.size() && row < height;) {
+        unsigned char byte = static_cast<unsigned char>(captured[i]);
+        if (byte == '\x1b' && i + 1 < captured.size() && captured[i + 1] == '[') {
+            std::size_t end = captured.find_first_of("ABCDEFGHJKSTfmsu", i + 2);
+            if (end != std::string::npos && captured[end] == 'm') {
+                applySgr(captured.substr(i + 2, end - i - 2), pen);
+            }
+            i = end == std::string::npos ? captured.size() : end + 1;
+            continue;
+        }
+        if (byte == '\n') {
+            ++row;
+            column = 0;
+            ++i;
+            continue;
+        }
+        std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+        if (column < width) {
+            PaneCell cell = pen;
+            cell.glyph = captured.substr(i, length);
+            screen.rows[row][column] = cell;
+        }
+        ++column;
+        i += length;
+    }
+    return screen;
+}
+
+TmuxPane::TmuxPane(const std::string& name) {
+    socket_ = "quipz-" + std::to_string(getpid()) + "-" + name;
+    for (char& c : socket_) {
+        c = std::isalnum(static_cast<unsigned char>(c)) || c == '-' ? c : '_';
+    }
+}
+
+TmuxPane::~TmuxPane() {
+    tmux("kill-server");
+}
+
+std::string TmuxPane::tmux(const std::string& arguments) const {
+    return output("LC_ALL=C.UTF-8 tmux -L " + socket_ + " -f /dev/null " + arguments +
+                  " 2>/dev/null");
+}
+
+void TmuxPane::start(const std::string& directory, const std::string& script, std::size_t width,
+                     std::size_t height) {
+    width_ = width;
+    height_ = height;
+    tmux("new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) +
+         " -s e2e -c " + shellQuoted(directory) + " " + shellQuoted("sh " + script) +
+         " \\; set-option -g remain-on-exit on \\; set-option -g remain-on-exit-format ''");
+}
+
+PaneScreen TmuxPane::capture() const {
+    return parseCapture(tmux("capture-pane -p -e -N -t e2e"), width_, height_);
+}
+
+std::string TmuxPane::title() const {
+    std::string text = tmux("display-message -p -t e2e '#{pane_title}'");
+    return text.substr(0, text.find('\n'));
+}
+
+std::pair<std::size_t, std::size_t> TmuxPane::cursor() const {
+    std::string position = tmux("display-message -p -t e2e '#{cursor_y} #{cursor_x}'");
+    std::size_t blank = position.find(' ');
+    return {std::stoul(position.substr(0, blank)) + 1, std::stoul(position.substr(blank + 1)) + 1};
+}
+
+void TmuxPane::sendKeys(const std::string& keys) const {
+    tmux("send-keys -t e2e " + keys);
+}
