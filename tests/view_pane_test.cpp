@@ -1,0 +1,223 @@
+// quipz-view on a real terminal: tmux runs it in a pane on a bulletin as a
+// run writes it, and the pane's cells are read back with their colours.
+//
+// The view runs under a small shell that sets the pane's title to its exit
+// status once it has ended, and then keeps the pane open.
+
+#include "bulletin/bulletin.h"
+#include "line_text.h"
+#include "run_program.h"
+#include "temp_dir.h"
+#include "textfile/line_file.h"
+#include "textmode/code_page_437.h"
+#include "tmux_pane.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+const std::string viewBinary = QUIPZ_VIEW_BINARY;
+const std::string sampleQuips = QUIPZ_SAMPLE_QUIPS;
+
+// PC colours as the terminal shows them (tmux numbers them red-green-blue).
+constexpr int black = 0;
+constexpr int lightGrey = 7;
+constexpr int lightRed = 9;
+constexpr int lightBlue = 12;
+constexpr int lightCyan = 14;
+
+const std::string prompt = "Press a key to go on";
+
+std::string glyphs(std::span<const std::uint8_t> bytes) {
+    std::string text;
+    for (std::uint8_t byte : bytes) {
+        std::uint8_t out[maxGlyphBytes];
+        std::uint8_t* end = putGlyph(out, byte);
+        text.append(reinterpret_cast<char*>(out), static_cast<std::size_t>(end - out));
+    }
+    return text;
+}
+
+std::string repeated(const std::string& glyph, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        text += glyph;
+    }
+    return text;
+}
+
+// Line `number` of the sample quip file.
+std::string sampleLine(int number) {
+    Bytes bytes = readFile(sampleQuips);
+    std::string text(bytes.begin(), bytes.end());
+    std::size_t at = 0;
+    for (int line = 1; line < number; ++line) {
+        at = text.find("\r\n", at) + 2;
+    }
+    return text.substr(at, text.find("\r\n", at) - at);
+}
+
+LineFile bulletinFile; // 128 KiB buffer: too large for the stack
+
+class ViewPaneTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // The bulletin a run makes of the sample's pair 14, both lines long
+        // enough to wrap on an 80-column screen.
+        setup = sampleLine(27);
+        punch = sampleLine(28);
+        ASSERT_GT(setup.size(), 20u);
+        ASSERT_GT(punch.size(), 20u);
+        bindName(bulletinFile, "QUIPZ.BBS");
+        writeBulletin(bulletinFile, QuipPair{lineOf(setup), lineOf(punch)});
+        close(bulletinFile);
+    }
+
+    void start(const std::string& arguments) {
+        writeFile("run.sh", "export ASAN_OPTIONS=detect_leaks=0\n" + shellQuoted(viewBinary) + " " +
+                                arguments +
+                                " 2>errors.txt\n"
+                                "printf '\\033]2;view-exit:%s\\033\\\\' \"$?\"\n"
+                                "exec cat >/dev/null\n");
+        pane.start(dir.path(), "run.sh", 80, 25);
+    }
+
+    /// The exit status once the view has ended, -1 if it does not end.
+    int waitForExit() {
+        for (auto end = Clock::now() + 20s; Clock::now() < end; std::this_thread::sleep_for(20ms)) {
+            std::string shown = pane.title();
+            if (shown.rfind("view-exit:", 0) == 0) {
+                return std::stoi(shown.substr(10));
+            }
+        }
+        return -1;
+    }
+
+    bool ended() { return pane.title().rfind("view-exit:", 0) == 0; }
+
+    /// The screen once the prompt shows on row `row`.
+    PaneScreen waitForPrompt(std::size_t row) {
+        PaneScreen screen;
+        for (auto end = Clock::now() + 20s; Clock::now() < end; std::this_thread::sleep_for(20ms)) {
+            screen = pane.capture();
+            if (screen.text(row, 2, 1 + prompt.size()) == prompt) {
+                return screen;
+            }
+        }
+        ADD_FAILURE() << "the prompt never showed";
+        return screen;
+    }
+
+    void expectCells(const PaneScreen& screen, std::size_t row, std::size_t first,
+                     const std::string& text, int foreground, std::size_t count) {
+        EXPECT_EQ(screen.text(row, first, first + count - 1), text) << "row " << row;
+        for (std::size_t column = first; column < first + count; ++column) {
+            EXPECT_EQ(screen.at(row, column).foreground, foreground) << row << "," << column;
+            EXPECT_EQ(screen.at(row, column).background, black) << row << "," << column;
+        }
+    }
+
+    void expectBlanks(const PaneScreen& screen, std::size_t row, std::size_t first,
+                      std::size_t last, int foreground) {
+        expectCells(screen, row, first, std::string(last - first + 1, ' '), foreground,
+                    last - first + 1);
+    }
+
+    /// The bulletin as a caller sees it on 80 x 25, `shift` rows scrolled
+    /// off the top (the prompt's row is left to the caller).
+    void expectBulletin(const PaneScreen& screen, std::size_t shift) {
+        auto row = [shift](std::size_t onScreen) { return onScreen - shift; };
+        if (shift == 0) {
+            expectBlanks(screen, 1, 1, 80, lightGrey);
+        }
+        expectBlanks(screen, row(2), 1, 80, lightGrey);
+        for (std::size_t art = 0; art < titleArtRows; ++art) {
+            std::size_t at = row(3 + art);
+            // The blank before the colour code is in the colour of the row
+            // before.
+            expectBlanks(screen, at, 1, 1, art == 0 ? lightGrey : lightCyan);
+            expectCells(screen, at, 2, glyphs(titleArt[art]), lightCyan, titleArt[art].size());
+            expectBlanks(screen, at, 2 + titleArt[art].size(), 80, lightGrey);
+        }
+        expectCells(screen, row(14), 9, "╔" + repeated("═", 60) + "╗", lightGrey, 62);
+        EXPECT_EQ(screen.at(row(15), 9).glyph, "║");
+        EXPECT_EQ(screen.at(row(15), 70).glyph, "║");
+        EXPECT_EQ(screen.at(row(15), 10).foreground, lightBlue);
+        EXPECT_EQ(screen.at(row(15), 69).foreground, lightBlue);
+        expectCells(screen, row(16), 9, "╚" + repeated("═", 60) + "╝", lightGrey, 62);
+        expectBlanks(screen, row(17), 1, 80, lightGrey);
+        // The quip lines begin in column 11 and wrap with their 50 blanks.
+        expectBlanks(screen, row(18), 2, 10, lightCyan);
+        expectCells(screen, row(18), 11, setup, lightCyan, setup.size());
+        expectBlanks(screen, row(18), 11 + setup.size(), 80, lightCyan);
+        expectBlanks(screen, row(19), 1, setup.size() - 20, lightCyan);
+        expectBlanks(screen, row(20), 2, 10, lightBlue);
+        expectCells(screen, row(20), 11, punch, lightBlue, punch.size());
+        expectBlanks(screen, row(21), 1, punch.size() - 20, lightBlue);
+        expectBlanks(screen, row(22), 2, 71, lightGrey);
+        expectBlanks(screen, row(23), 2, 71, lightRed);
+        expectBlanks(screen, row(24), 2, 71, lightGrey);
+    }
+
+    ScratchDir dir;
+    TmuxPane pane{::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    std::string setup;
+    std::string punch;
+};
+
+TEST_F(ViewPaneTest, TheBulletinAsACallerSeesItWaitsAtThePause) {
+    start("");
+    PaneScreen screen = waitForPrompt(25);
+    expectBulletin(screen, 0);
+    expectCells(screen, 25, 2, prompt, lightGrey, prompt.size());
+    EXPECT_EQ(pane.cursor(), std::make_pair(std::size_t{25}, 2 + prompt.size()));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(ended()) << "the view did not wait for a key";
+
+    pane.sendKeys("x");
+    ASSERT_EQ(waitForExit(), 0);
+    // The last line end scrolled the screen; the prompt is gone.
+    screen = pane.capture();
+    expectBulletin(screen, 1);
+    expectBlanks(screen, 24, 1, 80, lightGrey);
+    EXPECT_EQ(pane.cursor(), std::make_pair(std::size_t{25}, std::size_t{1}));
+    EXPECT_EQ(readFile("errors.txt").size(), 0u);
+}
+
+TEST_F(ViewPaneTest, NoPauseShowsTheWholeFileWithoutWaiting) {
+    start("--no-pause");
+    ASSERT_EQ(waitForExit(), 0);
+    PaneScreen screen = pane.capture();
+    expectBulletin(screen, 1);
+    expectBlanks(screen, 24, 1, 80, lightGrey);
+    EXPECT_EQ(pane.cursor(), std::make_pair(std::size_t{25}, std::size_t{1}));
+}
+
+// Ctrl-C at the pause ends the view as a shell reports an interrupt, with
+// the terminal back as it was: typed keys are echoed again.
+TEST_F(ViewPaneTest, CtrlCAtThePauseEndsTheView) {
+    start("");
+    waitForPrompt(25);
+    pane.sendKeys("C-c");
+    ASSERT_EQ(waitForExit(), 130);
+    pane.sendKeys("-l echoed");
+    PaneScreen screen;
+    for (auto end = Clock::now() + 10s; Clock::now() < end; std::this_thread::sleep_for(20ms)) {
+        screen = pane.capture();
+        if (screen.text(25, 2, 7) == "echoed") {
+            break;
+        }
+    }
+    EXPECT_EQ(screen.text(25, 2, 7), "echoed");
+    EXPECT_EQ(screen.at(25, 2).foreground, defaultColour);
+}
+
+} // namespace
