@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# quipz-view --ansi judged by an independent renderer: ansilove draws the
+# ANSI art that the view writes, and draws the display file itself in the
+# PCBoard form it reads (@X and two hexadecimal digits for a colour), and the
+# two pictures must be the same pixels. iCE colours (-i) draw the blink bit
+# as a bright background in both, so that it is compared too.
+#
+# Usage: ansi_render_test.sh QUIPZ_BINARY QUIPZ_VIEW_BINARY SAMPLE_QUIPS
+set -euo pipefail
+
+quipz=$1
+view=$2
+sample=$3
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export ASAN_OPTIONS=detect_leaks=0
+
+# A bulletin as a run writes it from the sample quip file.
+mkdir "$scratch/board"
+cp "$sample" "$scratch/board/QUIPZ.TXT"
+(cd "$scratch/board" && setsid -w "$quipz" </dev/null >/dev/null)
+
+# Text that the clearing must take away, then every attribute on a cell of
+# its own, and every glyph from the blank up but "@", which the PCBoard form
+# takes for a code.
+python3 - "$scratch/colours.bbs" <<'PYTHON'
+import sys
+rows = [b"@1E@gone after the clearing", b"@CLS@"]
+for background in range(16):
+    rows.append(b"".join(b"@%X%X@A\xdb" % (background, foreground) for foreground in range(16)))
+rows.append(b"@07@" + bytes(b for b in range(0x20, 0x100) if b != 0x40))
+rows.append(b"@PAUSE@@07@")
+open(sys.argv[1], "wb").write(b"\r\n".join(rows) + b"\r\n")
+PYTHON
+
+failures=0
+for display in "$scratch/board/QUIPZ.BBS" "$scratch/colours.bbs"; do
+    name=$(basename "$display")
+    "$view" --ansi "$display" >"$scratch/$name.ans"
+    python3 - "$display" "$scratch/$name.pcb" <<'PYTHON'
+import re, sys
+data = open(sys.argv[1], "rb").read()
+data = re.sub(rb"@([0-9A-Fa-f]{2})@", rb"@X\1", data).replace(b"@PAUSE@", b"")
+open(sys.argv[2], "wb").write(data)
+PYTHON
+    ansilove -q -i -t ans -o "$scratch/$name.ans.png" "$scratch/$name.ans" >/dev/null
+    ansilove -q -i -t pcb -o "$scratch/$name.pcb.png" "$scratch/$name.pcb" >/dev/null
+    python3 - "$scratch/$name.ans.png" "$scratch/$name.pcb.png" <<'PYTHON' || { echo "FAIL: $name" >&2; failures=$((failures + 1)); }
+import struct, sys, zlib
+
+def pixels(path):
+    """The RGB rows of a non-interlaced palette PNG, as ansilove writes them."""
+    data = open(path, "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    at, idat, palette = 8, b"", []
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        at += 12 + length
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert colour == 3 and interlace == 0, path
+        elif kind == b"PLTE":
+            palette = [body[i:i + 3] for i in range(0, len(body), 3)]
+        elif kind == b"IDAT":
+            idat += body
+    raw = zlib.decompress(idat)
+    stride = (width * depth + 7) // 8
+    previous, rows, at = bytearray(stride), [], 0
+    for _ in range(height):
+        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
+        at += 1 + stride
+        for i in range(stride):
+            left = line[i - 1] if i else 0
+            up = previous[i]
+            corner = previous[i - 1] if i else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                guess = min((abs(p - left), 0, left), (abs(p - up), 1, up), (abs(p - corner), 2, corner))[2]
+                line[i] = (line[i] + guess) & 255
+        previous = line
+        mask = (1 << depth) - 1
+        rows.append(b"".join(palette[(line[x * depth // 8] >> (8 - depth - x * depth % 8)) & mask]
+                             for x in range(width)))
+    return width, height, rows
+
+ansi, pcb = pixels(sys.argv[1]), pixels(sys.argv[2])
+colours = {row[i:i + 3] for row in ansi[2] for i in range(0, len(row), 3)}
+if ansi[:2] != pcb[:2]:
+    sys.exit(f"sizes differ: {ansi[:2]} and {pcb[:2]}")
+for y, (a, b) in enumerate(zip(ansi[2], pcb[2])):
+    if a != b:
+        sys.exit(f"pixel row {y} differs")
+if len(colours) < 3:
+    sys.exit(f"only {len(colours)} colours drawn")
+PYTHON
+done
+
+[ "$failures" -eq 0 ] || exit 1
+echo "the ANSI art renders as the display file does"
