@@ -7,20 +7,26 @@ include(GNUInstallDirs)
 
 set(QUIPZ_EXAMPLES_DIR ${CMAKE_INSTALL_DOCDIR}/examples)
 
-# The manual page ships gzip-compressed, as Debian's manual pages are; -n
+# The manual pages ship gzip-compressed, as Debian's manual pages are; -n
 # leaves the name and time out of the header so that rebuilds give the same
-# bytes.
+# bytes. The companion programs' pages come where the programs are built.
 find_program(QUIPZ_GZIP gzip REQUIRED)
-set(QUIPZ_MAN_PAGE ${PROJECT_BINARY_DIR}/man/quipz.1)
-add_custom_command(
-  OUTPUT ${QUIPZ_MAN_PAGE}.gz
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/quipz.1 ${QUIPZ_MAN_PAGE}
-  COMMAND ${QUIPZ_GZIP} -9nf ${QUIPZ_MAN_PAGE}
-  DEPENDS ${PROJECT_SOURCE_DIR}/docs/quipz.1
-  COMMENT "Compressing the manual page"
-  VERBATIM)
-add_custom_target(quipz_man_page ALL DEPENDS ${QUIPZ_MAN_PAGE}.gz)
-install(FILES ${QUIPZ_MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set(QUIPZ_MAN_PAGES quipz)
+if(TARGET quipz-check)
+  list(APPEND QUIPZ_MAN_PAGES quipz-check quipz-view)
+endif()
+foreach(page IN LISTS QUIPZ_MAN_PAGES)
+  set(QUIPZ_MAN_PAGE ${PROJECT_BINARY_DIR}/man/${page}.1)
+  add_custom_command(
+    OUTPUT ${QUIPZ_MAN_PAGE}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/${page}.1 ${QUIPZ_MAN_PAGE}
+    COMMAND ${QUIPZ_GZIP} -9nf ${QUIPZ_MAN_PAGE}
+    DEPENDS ${PROJECT_SOURCE_DIR}/docs/${page}.1
+    COMMENT "Compressing the manual page ${page}(1)"
+    VERBATIM)
+  add_custom_target(${page}_man_page ALL DEPENDS ${QUIPZ_MAN_PAGE}.gz)
+  install(FILES ${QUIPZ_MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
 
 install(FILES ${PROJECT_SOURCE_DIR}/samples/QUIPZ.TXT ${PROJECT_SOURCE_DIR}/packaging/quipz.timer
         DESTINATION ${QUIPZ_EXAMPLES_DIR})
@@ -69,6 +75,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 writes QUIPZ.BBS, a colour display file with the board's display codes that
 the bulletin-board software shows its callers: the title in block letters,
 a framed credit line, the day's quip and a closing pause.
+.
+quipz-check tells what a run will make of a quip file, and quipz-view shows
+a display file as the callers see it, or writes it as ANSI art.
 .
 It runs in the board's display folder, by hand or once a day from a systemd
 timer or cron; the package carries example units and a crontab line.")

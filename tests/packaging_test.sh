@@ -28,11 +28,15 @@ expect_files() {
     local root=$1 prefix=$2 expected
     expected=$(printf "$prefix%s\n" \
         bin/quipz \
+        bin/quipz-check \
+        bin/quipz-view \
         share/doc/quipz/examples/QUIPZ.TXT \
         share/doc/quipz/examples/quipz.crontab \
         share/doc/quipz/examples/quipz.service \
         share/doc/quipz/examples/quipz.timer \
-        share/man/man1/quipz.1.gz | LC_ALL=C sort)
+        share/man/man1/quipz.1.gz \
+        share/man/man1/quipz-check.1.gz \
+        share/man/man1/quipz-view.1.gz | LC_ALL=C sort)
     local actual
     actual=$(file_list "$root")
     if [ "$actual" != "$expected" ]; then
@@ -48,8 +52,13 @@ expect_contents() {
     [ -x "$root/$3/bin/quipz" ] || fail "$3/bin/quipz is not executable"
     cmp -s "$source/samples/QUIPZ.TXT" "$examples/QUIPZ.TXT" ||
         fail "the example QUIPZ.TXT is not the sample quip file"
-    cmp -s "$source/docs/quipz.1" <(gzip -dc "$root/$3/share/man/man1/quipz.1.gz") ||
-        fail "the installed manual page is not docs/quipz.1"
+    local page
+    for page in quipz quipz-check quipz-view; do
+        cmp -s "$source/docs/$page.1" <(gzip -dc "$root/$3/share/man/man1/$page.1.gz") ||
+            fail "the installed manual page is not docs/$page.1"
+    done
+    [ -x "$root/$3/bin/quipz-check" ] || fail "$3/bin/quipz-check is not executable"
+    [ -x "$root/$3/bin/quipz-view" ] || fail "$3/bin/quipz-view is not executable"
     cmp -s "$source/packaging/quipz.timer" "$examples/quipz.timer" ||
         fail "quipz.timer differs from packaging/quipz.timer"
     grep -qx "ExecStart=$bindir/quipz" "$examples/quipz.service" ||
@@ -142,14 +151,28 @@ if len(lines) == 23:
 sys.exit(0 if ok else 1)
 EOF
 
-echo "== the manual page"
-for page in "$prefix/share/man/man1/quipz.1.gz" "$unpacked/usr/share/man/man1/quipz.1.gz"; do
+echo "== the packaged companions on the run's files"
+status=0
+(cd "$run" && "$unpacked/usr/bin/quipz-check" >"$scratch/stdout" 2>"$scratch/stderr") || status=$?
+[ "$status" -eq 0 ] || fail "the packaged quipz-check ended with status $status on the example"
+[ ! -s "$scratch/stdout" ] && [ ! -s "$scratch/stderr" ] ||
+    fail "the packaged quipz-check found something in the example: $(cat "$scratch/stdout" "$scratch/stderr")"
+status=0
+(cd "$run" && "$unpacked/usr/bin/quipz-view" --ansi >"$scratch/ansi" 2>"$scratch/stderr") || status=$?
+[ "$status" -eq 0 ] || fail "the packaged quipz-view --ansi ended with status $status"
+grep -q $'^\e\\[2J' "$scratch/ansi" && ! grep -q '@PAUSE@' "$scratch/ansi" ||
+    fail "the packaged quipz-view --ansi wrote no ANSI art of the bulletin"
+
+echo "== the manual pages"
+for page in "$prefix"/share/man/man1/*.1.gz "$unpacked"/usr/share/man/man1/*.1.gz; do
     lint=$(mandoc -Tlint "$page" 2>&1) || fail "mandoc -Tlint failed on $page"
     [ -z "$lint" ] || fail "mandoc -Tlint: $lint"
 done
 if command -v groff >/dev/null; then
-    warnings=$(gzip -dc "$prefix/share/man/man1/quipz.1.gz" | groff -ww -z -man 2>&1) || fail "groff failed"
-    [ -z "$warnings" ] || fail "groff -ww: $warnings"
+    for page in "$prefix"/share/man/man1/*.1.gz; do
+        warnings=$(gzip -dc "$page" | groff -ww -z -man 2>&1) || fail "groff failed on $page"
+        [ -z "$warnings" ] || fail "groff -ww on $page: $warnings"
+    done
 fi
 
 echo "== the systemd units"
