@@ -529,6 +529,18 @@ TEST_F(PaneTest, ABackgroundRunLeavesTheTerminalAlone) {
     EXPECT_EQ(lineCount(readFile("QUIPZ.BBS")), 23u);
 }
 
+// Asked for its usage at a terminal, the program prints it where the shell
+// prints, and draws nothing: the screen is not cleared, and no banner shows.
+TEST_F(PaneTest, HelpPrintsTheUsageAndDrawsNoSplash) {
+    before = "echo before";
+    start(shellQuoted(binary) + " --help");
+    ASSERT_EQ(waitForExit(), 0);
+    Screen screen = capture();
+    EXPECT_EQ(screen.text(1, 1, 6), "before");
+    EXPECT_EQ(screen.text(2, 1, 33), "Usage: quipz [--help | --version]");
+    EXPECT_FALSE(fileExists("QUIPZ.BBS"));
+}
+
 TEST(NoTerminal, ARunWithoutAControllingTerminalWritesItsBulletin) {
     ScratchDir dir;
     writeFile("QUIPZ.TXT", "setup\r\npunch\r\n");

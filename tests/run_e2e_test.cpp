@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -20,8 +22,8 @@ const std::string binary = QUIPZ_BINARY;
 // sanitizer build, faketime's preloaded library would come before the
 // sanitizer's, and leak checking at exit needs descriptors that the open-file
 // test takes away; the program uses no heap, so neither check is lost.
-const std::string environment =
-    "export TZ=UTC ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0; exec ";
+const std::string exports = "export TZ=UTC ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0; ";
+const std::string environment = exports + "exec ";
 
 std::string numberedLines(int count) {
     std::string content;
@@ -135,6 +137,89 @@ TEST_F(RunTest, AHangupEndsTheRunUnlessItWasIgnoredAtStart) {
                                                        shellQuoted(binary));
     EXPECT_EQ(ignored.status, 0);
     EXPECT_TRUE(fileExists("QUIPZ.BBS"));
+}
+
+// --help and --version answer on standard output and touch nothing: not the
+// quip file, not yesterday's bulletin, not even a missing quip file.
+TEST_F(RunTest, HelpAndVersionAloneAnswerAndTouchNoFile) {
+    struct Case {
+        const char* argument;
+        const char* redirect;
+        bool quipFile;
+        int status;
+        std::string output;
+    };
+    const std::string version = "quipz " QUIPZ_VERSION "\n";
+    const Case cases[] = {
+        {"--help", "", true, 0, "Usage: quipz [--help | --version]\n"},
+        {"--version", "", true, 0, version},
+        {"--help", "", false, 0, "Usage: quipz [--help | --version]\n"},
+        {"--version", "", false, 0, version},
+        // Text that cannot be stored is no success.
+        {"--help", " >/dev/full", true, 101, ""},
+        {"--version", " >/dev/full", true, 101, ""},
+    };
+    const std::string quips = numberedLines(100);
+    const std::string oldBulletin = "yesterday's bulletin\r\n";
+    for (const Case& c : cases) {
+        std::filesystem::remove("QUIPZ.TXT");
+        if (c.quipFile) {
+            writeFile("QUIPZ.TXT", quips);
+        }
+        writeFile("QUIPZ.BBS", oldBulletin);
+        const auto before = std::filesystem::last_write_time("QUIPZ.BBS") - std::chrono::hours(24);
+        std::filesystem::last_write_time("QUIPZ.BBS", before);
+        RunResult result = runInDirectory(dir.path(), environment + shellQuoted(binary) + " " +
+                                                          c.argument + c.redirect);
+        const std::string what =
+            std::string(c.argument) + c.redirect + (c.quipFile ? "" : " without a quip file");
+        EXPECT_EQ(result.status, c.status) << what;
+        EXPECT_EQ(result.output.substr(0, c.output.size()), c.output) << what;
+        if (c.output == version) {
+            EXPECT_EQ(result.output, version);
+        }
+        EXPECT_EQ(asText(readFile("QUIPZ.BBS")), oldBulletin) << what;
+        EXPECT_EQ(std::filesystem::last_write_time("QUIPZ.BBS"), before) << what;
+        if (c.quipFile) {
+            EXPECT_EQ(asText(readFile("QUIPZ.TXT")), quips) << what;
+        }
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(".")) {
+            ++entries;
+        }
+        EXPECT_EQ(entries, c.quipFile ? 2u : 1u) << what << ": a file was made";
+    }
+}
+
+// Every other argument is ignored, as a board's event may pass its own: the
+// run makes the bulletin. The runs go side by side, each in a folder of its
+// own, since each waits a second in its splash screen.
+TEST_F(RunTest, OtherArgumentsAreIgnored) {
+    const std::vector<std::string> argumentLists = {
+        "--help --version", "--version x", "x --help", "-h", "-V",
+        "--HELP",           "--help=",     "''",       "/?", "1 2 3",
+    };
+    const std::string quips = numberedLines(100);
+    std::string script;
+    for (std::size_t i = 0; i < argumentLists.size(); ++i) {
+        const std::string folder = "run" + std::to_string(i);
+        std::filesystem::create_directory(folder);
+        writeFile(folder + "/QUIPZ.TXT", quips);
+        writeFile(folder + "/QUIPZ.BBS", "yesterday's bulletin\r\n");
+        script += "(cd " + folder + " && " + shellQuoted(binary) + " " + argumentLists[i] +
+                  " >stdout; echo $? >status) & ";
+    }
+    RunResult result = runInDirectory(dir.path(), exports + script + "wait");
+    ASSERT_EQ(result.status, 0);
+    for (std::size_t i = 0; i < argumentLists.size(); ++i) {
+        const std::string folder = "run" + std::to_string(i);
+        const std::string& arguments = argumentLists[i];
+        EXPECT_EQ(asText(readFile(folder + "/status")), "0\n") << arguments;
+        EXPECT_EQ(asText(readFile(folder + "/stdout")), "") << arguments;
+        std::string bulletin = asText(readFile(folder + "/QUIPZ.BBS"));
+        EXPECT_EQ(bulletin.substr(0, 12), "@CLS@@07@ \r\n") << arguments;
+        EXPECT_EQ(asText(readFile(folder + "/QUIPZ.TXT")), quips) << arguments;
+    }
 }
 
 // Failures: each keeps the quip file, and an existing bulletin where the

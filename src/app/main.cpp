@@ -1,7 +1,12 @@
+#include "app/command_line.h"
 #include "app/driver.h"
 #include "screen/console.h"
 
-int main() {
+int main(int argc, char** argv) {
+    Request request = requestOf(argc, argv);
+    if (request != Request::run) {
+        answerRequest(request);
+    }
     consoleSetUp();
     runQuipz();
 }

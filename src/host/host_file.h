@@ -48,5 +48,8 @@ HostWrite hostWrite(HostFile file, const std::uint8_t* bytes, std::size_t size);
 /// regular file, such as a device, has no length to cut and gives 0.
 std::uint8_t hostCut(HostFile file, std::uint64_t length);
 
+/// The process's standard output, for the text that a run is asked for.
+HostFile hostStandardOutput();
+
 /// Releases the handle. Its code is that of output the host stored late.
 std::uint8_t hostClose(HostFile file);

@@ -193,6 +193,10 @@ std::uint8_t hostCut(HostFile file, std::uint64_t length) {
     return ioCodeForErrno(errno, IoDirection::writing);
 }
 
+HostFile hostStandardOutput() {
+    return fileOf(STDOUT_FILENO);
+}
+
 std::uint8_t hostClose(HostFile file) {
     // Linux releases the descriptor even when close is interrupted, so EINTR
     // is no failure and is not retried. Errors that close reports are those of

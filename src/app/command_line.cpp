@@ -1,0 +1,62 @@
+#include "app/command_line.h"
+
+#include "host/host_file.h"
+#include "runtime/byte_string.h"
+#include "runtime/process.h"
+
+#include <cstring>
+
+#ifndef QUIPZ_VERSION
+#error "QUIPZ_VERSION names the version that --version shows"
+#endif
+
+namespace {
+
+constexpr auto usage =
+    cp437("Usage: quipz [--help | --version]\n"
+          "\n"
+          "Run in the board's display folder, quipz picks one quip at random\n"
+          "from QUIPZ.TXT and writes the display file QUIPZ.BBS. It takes no\n"
+          "option: any other argument is ignored and the run goes ahead.\n"
+          "\n"
+          "  --help     show this text and touch no file\n"
+          "  --version  show the version and touch no file\n"
+          "\n"
+          "See quipz(1) for the quip file, the exit statuses and the error codes.\n");
+
+constexpr auto version = cp437("quipz " QUIPZ_VERSION "\n");
+
+bool is(const char* argument, const char* word) {
+    return std::strcmp(argument, word) == 0;
+}
+
+} // namespace
+
+Request requestOf(int argc, const char* const* argv) {
+    if (argc != 2) {
+        return Request::run;
+    }
+    if (is(argv[1], "--help")) {
+        return Request::usage;
+    }
+    if (is(argv[1], "--version")) {
+        return Request::version;
+    }
+    return Request::run;
+}
+
+std::span<const std::uint8_t> answerText(Request request) {
+    if (request == Request::version) {
+        return version;
+    }
+    return usage;
+}
+
+void answerRequest(Request request) {
+    // Asked for text, a caller who cannot get it (standard output on a full
+    // disk, or closed) must not see success: the status tells why, as a
+    // failed run's would. There is nowhere to write a report.
+    std::span<const std::uint8_t> text = answerText(request);
+    HostWrite written = hostWrite(hostStandardOutput(), text.data(), text.size());
+    endProcess(written.code);
+}
