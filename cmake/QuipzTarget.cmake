@@ -26,6 +26,8 @@ if(QUIPZ_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/Hardening.cmake)
+
 # quipz_module(NAME SOURCES...): a static library for one module of src/.
 function(quipz_module name)
   add_library(${name} STATIC ${ARGN})
@@ -37,6 +39,7 @@ endfunction()
 function(quipz_program_options target)
   quipz_warnings(${target})
   target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
+  quipz_hardening(${target})
 endfunction()
 
 function(quipz_warnings target)
