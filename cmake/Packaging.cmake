@@ -7,49 +7,89 @@ include(GNUInstallDirs)
 
 set(QUIPZ_EXAMPLES_DIR ${CMAKE_INSTALL_DOCDIR}/examples)
 
-# The manual pages ship gzip-compressed, as Debian's manual pages are; -n
-# leaves the name and time out of the header so that rebuilds give the same
-# bytes. The companion programs' pages come where the programs are built.
-find_program(QUIPZ_GZIP gzip REQUIRED)
+# The programs and manual pages the package carries, each program installed
+# by its own folder's install(TARGETS); the companion programs are built on
+# Linux only.
+set(QUIPZ_PACKAGED_PROGRAMS quipz)
 set(QUIPZ_MAN_PAGES quipz)
 if(TARGET quipz-check)
+  list(APPEND QUIPZ_PACKAGED_PROGRAMS quipz-check quipz-view)
   list(APPEND QUIPZ_MAN_PAGES quipz-check quipz-view)
 endif()
-foreach(page IN LISTS QUIPZ_MAN_PAGES)
-  set(QUIPZ_MAN_PAGE ${PROJECT_BINARY_DIR}/man/${page}.1)
+
+# gzip_file(SOURCE OUTPUT): OUTPUT is SOURCE compressed as Debian ships
+# manual pages and changelogs; -n leaves the name and time out of the header
+# so that rebuilds give the same bytes.
+find_program(QUIPZ_GZIP gzip REQUIRED)
+set(QUIPZ_GZIPPED)
+function(quipz_gzip_file source output)
+  get_filename_component(plain ${output} NAME_WLE)
+  get_filename_component(folder ${output} DIRECTORY)
   add_custom_command(
-    OUTPUT ${QUIPZ_MAN_PAGE}.gz
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/${page}.1 ${QUIPZ_MAN_PAGE}
-    COMMAND ${QUIPZ_GZIP} -9nf ${QUIPZ_MAN_PAGE}
-    DEPENDS ${PROJECT_SOURCE_DIR}/docs/${page}.1
-    COMMENT "Compressing the manual page ${page}(1)"
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${folder}/${plain}
+    COMMAND ${QUIPZ_GZIP} -9nf ${folder}/${plain}
+    DEPENDS ${source}
+    COMMENT "Compressing ${plain}"
     VERBATIM)
-  add_custom_target(${page}_man_page ALL DEPENDS ${QUIPZ_MAN_PAGE}.gz)
-  install(FILES ${QUIPZ_MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  set(QUIPZ_GZIPPED ${QUIPZ_GZIPPED} ${output} PARENT_SCOPE)
+endfunction()
+
+foreach(page IN LISTS QUIPZ_MAN_PAGES)
+  quipz_gzip_file(${PROJECT_SOURCE_DIR}/docs/${page}.1 ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
+  install(FILES ${PROJECT_BINARY_DIR}/man/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
+quipz_gzip_file(${PROJECT_SOURCE_DIR}/packaging/changelog
+                ${PROJECT_BINARY_DIR}/packaging/doc/changelog.gz)
+add_custom_target(quipz_compressed_docs ALL DEPENDS ${QUIPZ_GZIPPED})
+
+# The licence as Debian's machine-readable copyright file, and the package's
+# changelog: where a Debian system looks for them.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright
+              ${PROJECT_BINARY_DIR}/packaging/doc/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 install(FILES ${PROJECT_SOURCE_DIR}/samples/QUIPZ.TXT ${PROJECT_SOURCE_DIR}/packaging/quipz.timer
         DESTINATION ${QUIPZ_EXAMPLES_DIR})
+# One timer serves both services: a timer runs the service of its own name,
+# so quipz@FOLDER.timer runs quipz@FOLDER.service.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/quipz.timer DESTINATION ${QUIPZ_EXAMPLES_DIR}
+        RENAME quipz@.timer)
 
-# The service and the crontab line name the program by its full path, which
+# The services and the crontab line name the program by its full path, which
 # is known only at install time: CPack installs under its own prefix (/usr),
 # `cmake --install --prefix` under another. So they are filled in then.
 install(CODE "set(QUIPZ_SOURCE_DIR [[${PROJECT_SOURCE_DIR}]])
 set(QUIPZ_STAGING_DIR [[${PROJECT_BINARY_DIR}/packaging]])
 set(QUIPZ_BINDIR [[${CMAKE_INSTALL_BINDIR}]])
-set(QUIPZ_EXAMPLES_DIR [[${QUIPZ_EXAMPLES_DIR}]])")
+set(QUIPZ_EXAMPLES_DIR [[${QUIPZ_EXAMPLES_DIR}]])
+set(QUIPZ_PACKAGED_PROGRAMS [[${QUIPZ_PACKAGED_PROGRAMS}]])
+set(QUIPZ_STRIP [[${CMAKE_STRIP}]])")
 install(CODE [[
   if(IS_ABSOLUTE "${QUIPZ_BINDIR}")
-    set(QUIPZ_BINARY "${QUIPZ_BINDIR}/quipz")
+    set(QUIPZ_INSTALLED_BINDIR "${QUIPZ_BINDIR}")
   else()
-    set(QUIPZ_BINARY "${CMAKE_INSTALL_PREFIX}/${QUIPZ_BINDIR}/quipz")
+    set(QUIPZ_INSTALLED_BINDIR "${CMAKE_INSTALL_PREFIX}/${QUIPZ_BINDIR}")
   endif()
-  foreach(example quipz.service quipz.crontab)
+  set(QUIPZ_BINARY "${QUIPZ_INSTALLED_BINDIR}/quipz")
+  set(examples quipz.service quipz@.service quipz.crontab)
+  set(staged)
+  foreach(example ${examples})
     configure_file("${QUIPZ_SOURCE_DIR}/packaging/${example}.in"
                    "${QUIPZ_STAGING_DIR}/${example}" @ONLY)
+    list(APPEND staged "${QUIPZ_STAGING_DIR}/${example}")
   endforeach()
-  file(INSTALL "${QUIPZ_STAGING_DIR}/quipz.service" "${QUIPZ_STAGING_DIR}/quipz.crontab"
-       DESTINATION "${CMAKE_INSTALL_PREFIX}/${QUIPZ_EXAMPLES_DIR}" TYPE FILE)
+  file(INSTALL ${staged} DESTINATION "${CMAKE_INSTALL_PREFIX}/${QUIPZ_EXAMPLES_DIR}" TYPE FILE)
+
+  # A stripped program also loses the compiler's version notes, as Debian's
+  # own packages do: nothing reads them.
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program ${QUIPZ_PACKAGED_PROGRAMS})
+      execute_process(COMMAND "${QUIPZ_STRIP}" --remove-section=.comment
+                              "$ENV{DESTDIR}${QUIPZ_INSTALLED_BINDIR}/${program}"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()
 ]])
 
 # The Debian package: quipz_VERSION_ARCH.deb.
@@ -66,6 +106,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# unix2dos converts a quip file typed with Unix line ends.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS dos2unix)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The summary is the synopsis line of the package's Description; the text
 # below it is the long description.
@@ -81,4 +123,10 @@ a display file as the callers see it, or writes it as ANSI art.
 .
 It runs in the board's display folder, by hand or once a day from a systemd
 timer or cron; the package carries example units and a crontab line.")
+
+# Read by cpack itself when it runs, for what is known only then.
+set(QUIPZ_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+configure_file(${PROJECT_SOURCE_DIR}/cmake/CPackProject.cmake.in
+               ${PROJECT_BINARY_DIR}/CPackProject.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProject.cmake)
 include(CPack)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # What an operator gets: `cmake --install` into an empty prefix, the Debian
-# package built by CPack and unpacked with dpkg-deb, the manual page, the
-# example systemd units, and the packaged program's run without a terminal.
+# package built by CPack and unpacked with dpkg-deb, its metadata, lintian's
+# verdict and a second build's bytes, the program's hardening, the manual
+# page, the example systemd units and their sandbox, and the packaged
+# program's run without a terminal.
 #
 # Usage: packaging_test.sh BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
@@ -9,6 +11,34 @@ set -euo pipefail
 build=$1
 source=$2
 version=$3
+
+# Every file the package carries, below its prefix; what is added to the
+# package is added here.
+installed_files=(
+    bin/quipz
+    bin/quipz-check
+    bin/quipz-view
+    share/doc/quipz/changelog.gz
+    share/doc/quipz/copyright
+    share/doc/quipz/examples/QUIPZ.TXT
+    share/doc/quipz/examples/quipz.crontab
+    share/doc/quipz/examples/quipz.service
+    share/doc/quipz/examples/quipz.timer
+    share/doc/quipz/examples/quipz@.service
+    share/doc/quipz/examples/quipz@.timer
+    share/man/man1/quipz.1.gz
+    share/man/man1/quipz-check.1.gz
+    share/man/man1/quipz-view.1.gz
+)
+# The programs and the manual pages among them.
+programs=(bin/quipz bin/quipz-check bin/quipz-view)
+manual_pages=(quipz quipz-check quipz-view)
+# The systemd units among the examples.
+unit_files=(quipz.service quipz.timer quipz@.service quipz@.timer)
+
+cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+sanitized=no
+[ "$(cache QUIPZ_SANITIZE)" = ON ] && sanitized=yes
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -26,17 +56,7 @@ file_list() {
 
 expect_files() {
     local root=$1 prefix=$2 expected
-    expected=$(printf "$prefix%s\n" \
-        bin/quipz \
-        bin/quipz-check \
-        bin/quipz-view \
-        share/doc/quipz/examples/QUIPZ.TXT \
-        share/doc/quipz/examples/quipz.crontab \
-        share/doc/quipz/examples/quipz.service \
-        share/doc/quipz/examples/quipz.timer \
-        share/man/man1/quipz.1.gz \
-        share/man/man1/quipz-check.1.gz \
-        share/man/man1/quipz-view.1.gz | LC_ALL=C sort)
+    expected=$(printf "$prefix%s\n" "${installed_files[@]}" | LC_ALL=C sort)
     local actual
     actual=$(file_list "$root")
     if [ "$actual" != "$expected" ]; then
@@ -45,34 +65,83 @@ expect_files() {
     fi
 }
 
+# The settings of a unit file's [Service] section that make its sandbox: all
+# but what names the program, its account and its folder.
+sandbox_of() {
+    sed -n '/^\[Service\]/,/^\[/p' "$1" | grep -v -E '^(#|$|\[|Type=|User=|WorkingDirectory=|ExecStart=|ReadWritePaths=)'
+}
+
+# The licence's paragraphs as the copyright file holds them: without the
+# title and the copyright line, each line indented, blank lines as " .".
+licence_in_copyright() {
+    sed -n '/^Permission is hereby granted/,$p' "$source/LICENSE" | sed 's/^$/./; s/^/ /'
+}
+
 # Checks the installed files' contents; `bindir` is where the program lands
-# on the target system, as the service and the crontab line must name it.
+# on the target system, as the services and the crontab line must name it.
 expect_contents() {
-    local root=$1 bindir=$2 examples=$1/$3/share/doc/quipz/examples
-    [ -x "$root/$3/bin/quipz" ] || fail "$3/bin/quipz is not executable"
+    local root=$1 bindir=$2 docs=$1/$3/share/doc/quipz
+    local examples=$docs/examples
     cmp -s "$source/samples/QUIPZ.TXT" "$examples/QUIPZ.TXT" ||
         fail "the example QUIPZ.TXT is not the sample quip file"
-    local page
-    for page in quipz quipz-check quipz-view; do
+    local page program
+    for page in "${manual_pages[@]}"; do
         cmp -s "$source/docs/$page.1" <(gzip -dc "$root/$3/share/man/man1/$page.1.gz") ||
             fail "the installed manual page is not docs/$page.1"
     done
-    [ -x "$root/$3/bin/quipz-check" ] || fail "$3/bin/quipz-check is not executable"
-    [ -x "$root/$3/bin/quipz-view" ] || fail "$3/bin/quipz-view is not executable"
+    for program in "${programs[@]}"; do
+        [ -x "$root/$3/$program" ] || fail "$3/$program is not executable"
+    done
+
+    # The licence, in Debian's machine-readable form, and the changelog,
+    # whose newest entry is this version.
+    cmp -s "$source/packaging/copyright" "$docs/copyright" ||
+        fail "the copyright file is not packaging/copyright"
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+        "$docs/copyright" || fail "the copyright file is not in the machine-readable format"
+    grep -qx 'Copyright: [0-9-]* The quipz authors' "$docs/copyright" ||
+        fail "the copyright file does not name The quipz authors"
+    awk 'text; /^License: Expat$/ && ++seen == 2 { text = 1 }' "$docs/copyright" |
+        cmp -s - <(licence_in_copyright) || fail "the copyright file's licence is not LICENSE"
+    cmp -s "$source/packaging/changelog" <(gzip -dc "$docs/changelog.gz") ||
+        fail "changelog.gz is not packaging/changelog"
+    local newest
+    newest=$(gzip -dc "$docs/changelog.gz" | dpkg-parsechangelog -l - -S Version)
+    [ "$newest" = "$version" ] || fail "the changelog's newest entry is $newest, not $version"
+
+    # The units and the crontab line.
     cmp -s "$source/packaging/quipz.timer" "$examples/quipz.timer" ||
         fail "quipz.timer differs from packaging/quipz.timer"
-    grep -qx "ExecStart=$bindir/quipz" "$examples/quipz.service" ||
-        fail "quipz.service does not start $bindir/quipz"
-    grep -qx "Type=oneshot" "$examples/quipz.service" || fail "quipz.service is not Type=oneshot"
-    grep -q '^WorkingDirectory=/' "$examples/quipz.service" || fail "quipz.service has no WorkingDirectory="
-    grep -q '^User=' "$examples/quipz.service" || fail "quipz.service has no User="
+    cmp -s "$examples/quipz.timer" "$examples/quipz@.timer" ||
+        fail "quipz@.timer differs from quipz.timer"
     grep -qx "OnCalendar=daily" "$examples/quipz.timer" || fail "quipz.timer is not daily"
     grep -qx "Persistent=true" "$examples/quipz.timer" || fail "quipz.timer is not persistent"
+    grep -q '^RandomizedDelaySec=[1-9]' "$examples/quipz.timer" ||
+        fail "quipz.timer starts the run at the same moment every day"
+    grep -qx "AccuracySec=1s" "$examples/quipz.timer" || fail "quipz.timer has no AccuracySec=1s"
+    local service
+    for service in quipz.service quipz@.service; do
+        grep -qx "ExecStart=$bindir/quipz" "$examples/$service" ||
+            fail "$service does not start $bindir/quipz"
+        grep -qx "Type=oneshot" "$examples/$service" || fail "$service is not Type=oneshot"
+        grep -q '^User=' "$examples/$service" || fail "$service has no User="
+        local folder writable
+        folder=$(sed -n 's/^WorkingDirectory=//p' "$examples/$service")
+        writable=$(sed -n 's/^ReadWritePaths=//p' "$examples/$service")
+        [ -n "$folder" ] && [ "$writable" = "$folder" ] ||
+            fail "$service: ReadWritePaths=$writable is not its WorkingDirectory=$folder"
+    done
+    grep -qx 'WorkingDirectory=/srv/bbs/display' "$examples/quipz.service" ||
+        fail "quipz.service does not work in the example folder"
+    grep -qx 'WorkingDirectory=%f' "$examples/quipz@.service" ||
+        fail "quipz@.service does not work in the folder its instance names"
+    diff <(sandbox_of "$examples/quipz.service") <(sandbox_of "$examples/quipz@.service") >&2 ||
+        fail "quipz.service and quipz@.service have different sandboxes"
     local cron
     cron=$(grep -v '^#' "$examples/quipz.crontab")
-    [ "$cron" = "0 0 * * *  cd /srv/bbs/display && $bindir/quipz" ] ||
+    [ "$cron" = "0 0 * * *  sleep \$(shuf -i 0-3599 -n 1) && cd /srv/bbs/display && $bindir/quipz" ] ||
         fail "unexpected crontab line: $cron"
-    grep -q '@' "$examples/quipz.service" "$examples/quipz.crontab" &&
+    grep -q '@QUIPZ' "$examples/quipz.service" "$examples/quipz@.service" "$examples/quipz.crontab" &&
         fail "a placeholder was left unfilled"
     return 0
 }
@@ -110,6 +179,74 @@ description=$(field Description)
 [ "$(head -n 1 <<<"$description")" = "Quip-of-the-day bulletin maker for BBS operators" ] ||
     fail "Description synopsis: $(head -n 1 <<<"$description")"
 [ "$(wc -l <<<"$description")" -ge 4 ] || fail "the Description has no long text"
+[ "$(field Suggests)" = dos2unix ] || fail "Suggests: $(field Suggests)"
+
+echo "== lintian"
+if command -v lintian >/dev/null; then
+    # Errors and warnings fail; informational notes are shown.
+    status=0
+    output=$(lintian --fail-on error,warning --display-info "$deb" 2>&1) || status=$?
+    output=$(grep -v '^running with root privileges' <<<"$output" || true)
+    [ -z "$output" ] || echo "$output"
+    [ "$status" -eq 0 ] || fail "lintian found errors or warnings"
+else
+    echo "SKIP: lintian is not installed; the package was not checked by it"
+fi
+
+echo "== the programs' hardening"
+for program in "${programs[@]}"; do
+    file=$unpacked/usr/$program
+    readelf -d "$file" | grep -Eq '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).* NOW' ||
+        fail "$program binds its symbols lazily (no BIND_NOW)"
+    readelf -lW "$file" | grep -q GNU_RELRO || fail "$program has no read-only relocations"
+    symbols=$(readelf --dyn-syms -W "$file")
+    grep -q ' __stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
+    if [ "$sanitized" = no ]; then
+        grep -Eq ' __[a-z]+_chk' <<<"$symbols" || fail "$program has no checked C library call"
+    fi
+    if command -v hardening-check >/dev/null; then
+        # The C library's start-up files on Debian 12 carry no control-flow
+        # marks, so no program linked with them has them; and the sanitizers
+        # take the place of the checked calls.
+        options=(--nocfprotection)
+        [ "$sanitized" = yes ] && options+=(--nofortify)
+        output=$(hardening-check "${options[@]}" "$file" 2>&1) || fail "hardening-check: $output"
+    else
+        echo "SKIP: hardening-check (devscripts) is not installed"
+    fi
+done
+
+echo "== the same source gives the same package bytes"
+# A second build in a folder of its own, with the build's own settings: no
+# path, time or order of this build may show in the package. Every time
+# stamp in it is the last commit's. The sanitizers write the source paths
+# into the program, and no package is made from such a build: there, only
+# the time stamps are checked.
+second=$scratch/second
+if [ "$sanitized" = yes ]; then
+    echo "SKIP: a sanitizer build holds its paths; a second build was not compared"
+else
+    settings=(-G "$(cache CMAKE_GENERATOR)" -DQUIPZ_TESTS=OFF)
+    for variable in CMAKE_BUILD_TYPE CMAKE_CXX_COMPILER CMAKE_CXX_FLAGS QUIPZ_SANITIZE; do
+        settings+=("-D$variable=$(cache "$variable")")
+    done
+    cmake -S "$source" -B "$second/build" "${settings[@]}" >/dev/null
+    cmake --build "$second/build" >/dev/null
+    cpack --config "$second/build/CPackConfig.cmake" -B "$second/package" >/dev/null
+    if ! cmp -s "$deb" "$second/package/${deb##*/}"; then
+        fail "a second build gave other package bytes"
+        diff <(dpkg-deb -c "$deb") <(dpkg-deb -c "$second/package/${deb##*/}") >&2 || true
+        diff <(dpkg-deb -I "$deb" md5sums) <(dpkg-deb -I "$second/package/${deb##*/}" md5sums) >&2 || true
+    fi
+fi
+commit_time=${SOURCE_DATE_EPOCH:-$(git -C "$source" log -1 --format=%ct 2>/dev/null || true)}
+if [ -n "$commit_time" ]; then
+    stamps=$(dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -t -v --full-time |
+        awk '{ print $4 " " $5 }' | sort -u)
+    expected=$(TZ=UTC date -d "@$commit_time" '+%Y-%m-%d %H:%M:%S')
+    [ "$stamps" = "$expected" ] ||
+        fail "the package's time stamps are not the last commit's ($expected): $stamps"
+fi
 
 echo "== the packaged program, run without a terminal"
 run=$scratch/run
@@ -175,12 +312,33 @@ if command -v groff >/dev/null; then
     done
 fi
 
+# The manual page's commands that convert a quip file do what it says of
+# them: CR LF for a file with Unix line ends, nothing changed in a file that
+# has CR LF already, and text typed in UTF-8 in code page 437.
+manual=$(mandoc -Tascii "$prefix/share/man/man1/quipz.1.gz" | sed 's/.\x08//g')
+command_of() { grep -E "^ +\\\$ $1 " <<<"$manual" | sed 's/^ *\$ //'; }
+convert=$scratch/convert
+mkdir "$convert"
+sed_line=$(command_of sed)
+iconv_line=$(command_of iconv)
+for input in $'setup\npunch\n' $'setup\r\npunch\r\n'; do
+    printf '%s' "$input" >"$convert/QUIPZ.TXT"
+    (cd "$convert" && sh -c "$sed_line") || fail "the manual page's sed line failed: $sed_line"
+    [ "$(od -An -c "$convert/QUIPZ.TXT" | tr -s ' ')" = "$(printf 'setup\r\npunch\r\n' | od -An -c | tr -s ' ')" ] ||
+        fail "the manual page's sed line gave $(od -An -c "$convert/QUIPZ.TXT")"
+done
+printf 'Caf\xc3\xa9 \xe2\x96\x88\n' >"$convert/quips.txt"
+(cd "$convert" && sh -c "$iconv_line") || fail "the manual page's iconv line failed: $iconv_line"
+cmp -s "$convert/QUIPZ.TXT" <(printf 'Caf\x82 \xdb\r\n') ||
+    fail "the manual page's iconv line gave $(od -An -c "$convert/QUIPZ.TXT")"
+
 echo "== the systemd units"
 if command -v systemd-analyze >/dev/null; then
     # verify wants ExecStart= to exist and man:quipz(1) to resolve: the
     # installed copies name the installed program; the packaged ones name
     # /usr/bin/quipz, so copies of them are pointed at the unpacked program.
     # An unknown key is only a warning to verify, so any output fails too.
+    # A template is verified as an instance of it.
     verify() {
         local man=$1 output
         shift
@@ -188,15 +346,134 @@ if command -v systemd-analyze >/dev/null; then
         [ -z "$output" ] || fail "systemd-analyze verify: $output"
     }
     examples=$prefix/share/doc/quipz/examples
-    verify "$prefix/share/man" "$examples/quipz.service" "$examples/quipz.timer"
+    verify "$prefix/share/man" "${unit_files[@]/#/$examples/}"
     units=$scratch/units
     mkdir "$units"
-    sed "s|^ExecStart=/usr/bin/quipz\$|ExecStart=$unpacked/usr/bin/quipz|" \
-        "$unpacked/usr/share/doc/quipz/examples/quipz.service" >"$units/quipz.service"
-    cp "$unpacked/usr/share/doc/quipz/examples/quipz.timer" "$units/"
-    verify "$unpacked/usr/share/man" "$units/quipz.service" "$units/quipz.timer"
+    for unit in "${unit_files[@]}"; do
+        sed "s|^ExecStart=/usr/bin/quipz\$|ExecStart=$unpacked/usr/bin/quipz|" \
+            "$unpacked/usr/share/doc/quipz/examples/$unit" >"$units/$unit"
+    done
+    verify "$unpacked/usr/share/man" "${unit_files[@]/#/$units/}"
+
+    # systemd-analyze rates the exposure from 0 (safe) to 10 (unsafe); the
+    # threshold counts in tenths: the services must stay at 0.5 or below.
+    cp "$units/quipz@.service" "$units/quipz@srv-bbs-display.service"
+    for unit in quipz.service quipz@srv-bbs-display.service; do
+        output=$(systemd-analyze security --offline=yes --threshold=5 "$units/$unit" 2>&1) ||
+            fail "systemd-analyze security: $unit is exposed more than 0.5"
+        tail -n 1 <<<"$output"
+    done
 else
     echo "SKIP: systemd-analyze is not installed; the unit files were not verified"
+fi
+
+echo "== the service's sandbox, approximated without systemd"
+# No systemd runs the unit here, so bwrap and setpriv give a run what they
+# can of its settings: the system read-only with the display folder
+# writable (ProtectSystem=strict, ReadWritePaths=), nothing in /home and
+# /root (ProtectHome=), its own /tmp, a /dev of the harmless devices
+# (PrivateDevices=), no network, no shared IPC or host name (PrivateNetwork=,
+# PrivateIPC=, ProtectHostname=), an account of its own with no capability
+# and no way to gain privileges (User=, CapabilityBoundingSet=,
+# NoNewPrivileges=), and the unit's UMask=. A folder that the unit leaves
+# read-only gives a clear error. The system calls of a run are checked
+# against the unit's SystemCallFilter=.
+service=$unpacked/usr/share/doc/quipz/examples/quipz.service
+if command -v bwrap >/dev/null && bwrap --ro-bind / / --unshare-net true 2>/dev/null; then
+    umask_value=$(sed -n 's/^UMask=//p' "$service")
+    sandbox=$scratch/sandbox
+    mkdir -p "$sandbox/display" "$sandbox/elsewhere"
+    for folder in display elsewhere; do
+        cp "$source/samples/QUIPZ.TXT" "$sandbox/$folder/"
+    done
+    chown -R 65534:65534 "$sandbox"
+    chmod 755 "$scratch"
+    # The scratch folder may lie below the new /tmp: the folders on the way
+    # to it are made there, open to the account as they are outside.
+    parents=()
+    folder=$scratch
+    while folder=$(dirname "$folder") && [ "$folder" != / ]; do
+        parents=(--perms 0755 --dir "$folder" "${parents[@]}")
+    done
+    sandboxed() {
+        bwrap --ro-bind / / --tmpfs /tmp --tmpfs /home --tmpfs /root --dev /dev --proc /proc \
+            "${parents[@]}" --ro-bind "$scratch" "$scratch" \
+            --bind "$sandbox/display" "$sandbox/display" \
+            --unshare-net --unshare-ipc --unshare-uts --unshare-pid --new-session \
+            --die-with-parent --chdir "$1" \
+            setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all \
+            --bounding-set=-all --no-new-privs \
+            sh -c "umask $umask_value && exec \"\$0\"" "$unpacked/usr/bin/quipz"
+    }
+    # Side by side: each run waits a second in its splash screen.
+    for folder in display elsewhere; do
+        (
+            status=0
+            sandboxed "$sandbox/$folder" </dev/null >"$scratch/$folder.out" 2>&1 || status=$?
+            echo "$status" >"$scratch/$folder.status"
+        ) &
+    done
+    wait
+    [ "$(cat "$scratch/display.status")" = 0 ] ||
+        fail "the sandboxed run ended with $(cat "$scratch/display.status"): $(cat "$scratch/display.out")"
+    [ ! -s "$scratch/display.out" ] || fail "the sandboxed run wrote: $(cat "$scratch/display.out")"
+    mode=$(stat -c '%a %u' "$sandbox/display/QUIPZ.BBS" 2>/dev/null || true)
+    [ "$mode" = "$(printf '%o' $((0666 & ~umask_value))) 65534" ] ||
+        fail "the sandboxed run's bulletin has mode and owner '$mode'"
+    if [ "$(cat "$scratch/elsewhere.status")" != 150 ] ||
+        [ "$(cat "$scratch/elsewhere.out")" != $'Runtime error 150 at 0003:0010.\r' ]; then
+        fail "a run in a folder that the sandbox keeps read-only ended with" \
+            "$(cat "$scratch/elsewhere.status"): $(cat "$scratch/elsewhere.out")"
+    fi
+    [ ! -e "$sandbox/elsewhere/QUIPZ.BBS" ] || fail "a read-only folder got a bulletin"
+else
+    echo "SKIP: bwrap is not installed or cannot make a sandbox here"
+fi
+if command -v strace >/dev/null && command -v systemd-analyze >/dev/null; then
+    traced=$scratch/traced
+    mkdir "$traced"
+    cp "$source/samples/QUIPZ.TXT" "$traced/"
+    # LeakSanitizer cannot work under a tracer.
+    (cd "$traced" && ASAN_OPTIONS=detect_leaks=0 setsid -w strace -f -qq -o "$scratch/trace" \
+        "$unpacked/usr/bin/quipz" </dev/null >/dev/null 2>&1) || fail "the traced run failed"
+    systemd-analyze syscall-filter >"$scratch/groups" 2>/dev/null
+    python3 - "$service" "$scratch/groups" "$scratch/trace" <<'EOF' ||
+import re, sys
+service, groups_file, trace_file = sys.argv[1:]
+groups, name = {}, None
+for line in open(groups_file):
+    if line.startswith("@"):
+        name = line.strip()
+        groups[name] = set()
+    elif name and line.strip() and not line.strip().startswith("#"):
+        groups[name].add(line.strip())
+def expand(item):
+    if not item.startswith("@"):
+        return {item}
+    return set().union(*(expand(member) for member in groups[item]))
+# As systemd reads the lines: an allow list, then what later lines take
+# away; what @default holds is always allowed.
+allowed = set()
+for line in open(service):
+    if line.startswith("SystemCallFilter="):
+        value = line.split("=", 1)[1].strip()
+        names = set().union(*(expand(item) for item in value.lstrip("~").split()))
+        allowed = allowed - names if value.startswith("~") else allowed | names
+allowed |= expand("@default")
+used = set()
+for line in open(trace_file):
+    match = re.match(r"\d+\s+([a-z0-9_]+)\(", line)
+    if match:
+        used.add(match.group(1))
+refused = sorted(used - allowed)
+if refused:
+    print("refused:", " ".join(refused), file=sys.stderr)
+    sys.exit(1)
+print(f"the run's {len(used)} kinds of system call are all in the service's filter")
+EOF
+        fail "a run makes system calls that the service's SystemCallFilter= refuses"
+else
+    echo "SKIP: strace or systemd-analyze is not installed; the system calls were not checked"
 fi
 
 if [ "$failures" -ne 0 ]; then
