@@ -111,6 +111,12 @@ std::vector<CheckCase> checkCases() {
          {100},
          {"ends after line 99", "quip 50 comes", "1.0 % of days"}},
         {"EmptyFile", "", {1}, {"the file is empty"}},
+        // The line end falls across two reads of the file: CR at the end of
+        // the first, LF at the start of the second.
+        {"LongLineAcrossReads",
+         quipLines({{1, std::string(131071, 'w')}}),
+         {1},
+         {"line of 131071 bytes", "and 130911 bytes more"}},
         {"LinesAfterTheHundredth", quipLines({}, 103), {101}, {"lines 101 to 103 are never used"}},
         {"LongLine",
          quipLines({{5, std::string(80, 'k') + "the cut part"}}),
@@ -198,6 +204,41 @@ TEST_F(CompanionTest, TheFileNamedIsCheckedAndNamedInTheFindings) {
     CapturedRun result = run(checkBinary, "board/quips.txt");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(findingsOf(result.output, "board/quips.txt").lines, std::vector<unsigned long>{99});
+}
+
+// A read that fails halfway, as on a bad disk: the check names the code a
+// run would end with.
+TEST_F(CompanionTest, AReadFaultIsNamedPlainly) {
+    writeFile("QUIPZ.TXT", quipLines());
+    writeFile("QUIPZ.BBS", quipLines());
+    const std::string faulty = "strace -qq -o /dev/null -e trace=read -e inject=read:error=EIO -P ";
+    CapturedRun check =
+        run("/bin/sh", "-c " + shellQuoted(faulty + "QUIPZ.TXT " + shellQuoted(checkBinary)));
+    EXPECT_EQ(check.status, 2);
+    EXPECT_NE(check.errors.find("QUIPZ.TXT: Input/output error (a run of quipz ends with "
+                                "Runtime error 161)"),
+              std::string::npos)
+        << check.errors;
+    CapturedRun view = run("/bin/sh", "-c " + shellQuoted(faulty + "QUIPZ.BBS " +
+                                                          shellQuoted(viewBinary) + " --ansi"));
+    EXPECT_EQ(view.status, 2);
+    EXPECT_EQ(view.output, "");
+    EXPECT_NE(view.errors.find("QUIPZ.BBS: Input/output error"), std::string::npos) << view.errors;
+}
+
+// The check reads the file twice, by lines and by bytes; a file that does
+// not give the same bytes twice, as one written meanwhile, is not judged.
+// The second reading is made to find the end at once.
+TEST_F(CompanionTest, AFileThatChangesWhileCheckedIsNotJudged) {
+    writeFile("QUIPZ.TXT", quipLines());
+    CapturedRun result =
+        run("/bin/sh", "-c " + shellQuoted("strace -qq -o /dev/null -e trace=read -e "
+                                           "inject=read:retval=0:when=3 -P QUIPZ.TXT " +
+                                           shellQuoted(checkBinary)));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.output, "");
+    EXPECT_NE(result.errors.find("QUIPZ.TXT: changed while it was read"), std::string::npos)
+        << result.errors;
 }
 
 struct BadInput {

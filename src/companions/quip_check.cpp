@@ -440,6 +440,10 @@ QuipCheck checkQuipFile(const std::string& entry, const std::string& shownName) 
     if (!readBytes(entry, pass.textEnd, pass.lines, bytes, check)) {
         return check;
     }
+    if (bytes.size < pass.textEnd) {
+        check.changed = true;
+        return check;
+    }
     if (looksBinary(bytes.sample)) {
         check.binary = true;
         return check;

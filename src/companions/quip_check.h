@@ -19,6 +19,9 @@ struct QuipCheck {
     std::string failure;
     /// The file was read but is binary, not a quip file.
     bool binary = false;
+    /// The file was shorter the second time it was read, as a pipe or a file
+    /// being written is: what was found would not hold.
+    bool changed = false;
     /// In the order of their lines.
     std::vector<Finding> findings;
 };

@@ -72,6 +72,12 @@ int main(int argc, char** argv) {
         }
         return statusCannotRead;
     }
+    if (check.changed) {
+        if (!quiet) {
+            printError(shown + ": changed while it was read; check it again");
+        }
+        return statusCannotRead;
+    }
     if (check.binary) {
         if (!quiet) {
             printError(shown + ": a binary file, not a quip file of text lines");
