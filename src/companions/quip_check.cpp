@@ -13,7 +13,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -98,13 +99,75 @@ bool readLines(const std::string& entry, LinePass& pass, QuipCheck& check) {
     return true;
 }
 
-// Goes once through the file's bytes, for what the lines do not tell: the
-// part of a line that is cut, its line end, line feeds, and what lies behind
-// a Ctrl-Z.
+// A stretch of the file's bytes as read: offsets base to top.
+struct Chunk {
+    const std::uint8_t* bytes;
+    std::uint64_t base;
+    std::uint64_t top;
+
+    std::uint8_t at(std::uint64_t offset) const { return bytes[offset - base]; }
+};
+
+void noteSample(const Chunk& chunk, FileBytes& bytes) {
+    for (std::uint64_t at = chunk.base; at < chunk.top && bytes.sample.size() < binarySampleSize;
+         ++at) {
+        bytes.sample.push_back(chunk.at(at));
+    }
+}
+
+void noteLineEnds(const Chunk& chunk, std::uint64_t textEnd, FileBytes& bytes) {
+    if (chunk.base >= textEnd) {
+        return;
+    }
+    auto readable = static_cast<std::size_t>(std::min(chunk.top, textEnd) - chunk.base);
+    bytes.carriageReturns |= std::memchr(chunk.bytes, carriageReturn, readable) != nullptr;
+    bytes.lineFeeds |= std::memchr(chunk.bytes, lineFeed, readable) != nullptr;
+}
+
+// What of `line` lies in `chunk`: its first bytes, its last two and its
+// line feeds.
+void noteLine(const Chunk& chunk, LineSpan& line) {
+    std::uint64_t from = std::max(line.start, chunk.base);
+    std::uint64_t to = std::min(line.end, chunk.top);
+    for (std::uint64_t at = from; at < to && line.head.size() < keptHead; ++at) {
+        line.head.push_back(chunk.at(at));
+    }
+    for (std::uint64_t at = std::max(from, line.end >= 2 ? line.end - 2 : 0); at < to; ++at) {
+        line.last[static_cast<std::size_t>(at + 2 - line.end)] = chunk.at(at);
+    }
+    for (std::uint64_t at = from; at < to; ++at) {
+        const auto* found = static_cast<const std::uint8_t*>(std::memchr(
+            chunk.bytes + (at - chunk.base), lineFeed, static_cast<std::size_t>(to - at)));
+        if (found == nullptr) {
+            break;
+        }
+        at = chunk.base + static_cast<std::uint64_t>(found - chunk.bytes);
+        if (line.lineFeeds++ == 0) {
+            line.firstLineFeed = at - line.start;
+        }
+    }
+}
+
+// What lies behind the Ctrl-Z at textEnd, further Ctrl-Zs left out.
+void noteHidden(const Chunk& chunk, std::uint64_t textEnd, FileBytes& bytes) {
+    for (std::uint64_t at = std::max(chunk.base, textEnd + 1); at < chunk.top; ++at) {
+        std::uint8_t byte = chunk.at(at);
+        if (byte != ctrlZ) {
+            ++bytes.hiddenBytes;
+            if (bytes.hiddenStart.size() < shownCut) {
+                bytes.hiddenStart.push_back(byte);
+            }
+        }
+    }
+}
+
+// Goes once through the file's bytes, opened as a run opens it, for what
+// the lines do not tell: the part of a line that is cut, its line end, line
+// feeds, and what lies behind a Ctrl-Z.
 bool readBytes(const std::string& entry, std::uint64_t textEnd, std::vector<LineSpan>& lines,
                FileBytes& bytes, QuipCheck& check) {
     static std::uint8_t scratch[lineFileBufferSize];
-    static std::uint8_t chunk[lineFileBufferSize];
+    static std::uint8_t buffer[lineFileBufferSize];
     errno = 0;
     HostOpen opened = hostOpenExisting(entry.c_str(), scratch, sizeof scratch);
     if (opened.code != 0) {
@@ -113,9 +176,9 @@ bool readBytes(const std::string& entry, std::uint64_t textEnd, std::vector<Line
         return false;
     }
     std::size_t next = 0; // the first line not yet passed
-    for (std::uint64_t base = 0;;) {
+    for (;;) {
         errno = 0;
-        HostRead got = hostRead(opened.file, chunk, sizeof chunk);
+        HostRead got = hostRead(opened.file, buffer, sizeof buffer);
         if (got.code != 0) {
             check.code = got.code;
             check.failure = describeFailure(entry, errno);
@@ -125,53 +188,17 @@ bool readBytes(const std::string& entry, std::uint64_t textEnd, std::vector<Line
         if (got.count == 0) {
             break;
         }
-        std::uint64_t top = base + got.count;
-        for (std::uint64_t at = base; at < top && bytes.sample.size() < binarySampleSize; ++at) {
-            bytes.sample.push_back(chunk[at - base]);
-        }
-        if (base < textEnd) {
-            std::size_t readable = static_cast<std::size_t>(std::min(top, textEnd) - base);
-            bytes.carriageReturns |= std::memchr(chunk, carriageReturn, readable) != nullptr;
-            bytes.lineFeeds |= std::memchr(chunk, lineFeed, readable) != nullptr;
-        }
-        for (; next < lines.size() && lines[next].start < top; ++next) {
-            LineSpan& line = lines[next];
-            std::uint64_t from = std::max(line.start, base);
-            std::uint64_t to = std::min(line.end, top);
-            for (std::uint64_t at = from; at < to && line.head.size() < keptHead; ++at) {
-                line.head.push_back(chunk[at - base]);
-            }
-            for (std::uint64_t at = std::max(from, line.end >= 2 ? line.end - 2 : 0); at < to;
-                 ++at) {
-                line.last[static_cast<std::size_t>(at + 2 - line.end)] = chunk[at - base];
-            }
-            for (std::uint64_t at = from; at < to; ++at) {
-                auto* found = static_cast<const std::uint8_t*>(
-                    std::memchr(chunk + (at - base), lineFeed, static_cast<std::size_t>(to - at)));
-                if (found == nullptr) {
-                    break;
-                }
-                at = base + static_cast<std::uint64_t>(found - chunk);
-                if (line.lineFeeds++ == 0) {
-                    line.firstLineFeed = at - line.start;
-                }
-            }
-            if (line.end > top) {
+        Chunk chunk{buffer, bytes.size, bytes.size + got.count};
+        noteSample(chunk, bytes);
+        noteLineEnds(chunk, textEnd, bytes);
+        for (; next < lines.size() && lines[next].start < chunk.top; ++next) {
+            noteLine(chunk, lines[next]);
+            if (lines[next].end > chunk.top) {
                 break; // the line goes on in the next chunk
             }
         }
-        // Behind the Ctrl-Z at textEnd.
-        for (std::uint64_t at = std::max(base, textEnd + 1); at < top; ++at) {
-            std::uint8_t byte = chunk[at - base];
-            if (byte != ctrlZ) {
-                ++bytes.hiddenBytes;
-                if (bytes.hiddenStart.size() < shownCut) {
-                    bytes.hiddenStart.push_back(byte);
-                }
-            }
-        }
-        base = top;
-        bytes.size = top;
+        noteHidden(chunk, textEnd, bytes);
+        bytes.size = chunk.top;
     }
     hostClose(opened.file);
     return true;
@@ -187,7 +214,7 @@ std::string glyphs(const std::uint8_t* from, std::size_t count) {
     return text;
 }
 
-std::string number(std::uint64_t value) {
+std::string decimal(std::uint64_t value) {
     return std::to_string(value);
 }
 
@@ -269,7 +296,7 @@ class Findings {
     std::string name_;
 };
 
-void checkLineEnds(const FileBytes& bytes, std::vector<LineSpan>& lines, Findings& out) {
+void checkLineEnds(const FileBytes& bytes, const std::vector<LineSpan>& lines, Findings& out) {
     const std::string fix =
         "unix2dos " + out.name() + " (or: sed -i 's/\\r*$/\\r/' " + out.name() + ")";
     if (bytes.lineFeeds && !bytes.carriageReturns) {
@@ -284,8 +311,8 @@ void checkLineEnds(const FileBytes& bytes, std::vector<LineSpan>& lines, Finding
         std::uint64_t lone = line.loneLineFeeds();
         if (lone != 0) {
             out.add(i + 1, "line feed without a carriage return at column " +
-                               number(line.firstLineFeed + 1) +
-                               (lone > 1 ? " (and " + number(lone - 1) + " more)" : "") +
+                               decimal(line.firstLineFeed + 1) +
+                               (lone > 1 ? " (and " + decimal(lone - 1) + " more)" : "") +
                                ": a run ends lines at a carriage return only, so this line goes "
                                "on to the next one; fix it with: " +
                                fix);
@@ -296,7 +323,7 @@ void checkLineEnds(const FileBytes& bytes, std::vector<LineSpan>& lines, Finding
 void checkLineCount(const LinePass& pass, Findings& out) {
     std::uint64_t count = pass.lineCount;
     if (count > usedLines) {
-        out.add(usedLines + 1, "lines " + number(usedLines + 1) + " to " + number(count) +
+        out.add(usedLines + 1, "lines " + decimal(usedLines + 1) + " to " + decimal(count) +
                                    " are never used: a run reads lines 1 to 100 only (50 quips)");
         return;
     }
@@ -314,8 +341,8 @@ void checkLineCount(const LinePass& pass, Findings& out) {
     }
     std::string which = first == quipCount ? "quip 50 comes"
                         : first == 1       ? "every quip comes"
-                                           : "quips " + number(first) + " to 50 come";
-    out.add(count + 1, "the file ends after line " + number(count) +
+                                           : "quips " + decimal(first) + " to 50 come";
+    out.add(count + 1, "the file ends after line " + decimal(count) +
                            ", short of the 100 a run reads: " + which +
                            " out with an empty setup or punch line, on about " + percent(share) +
                            " of days");
@@ -345,84 +372,97 @@ void checkCtrlZ(const LinePass& pass, const FileBytes& bytes, Findings& out) {
            bytes.hiddenStart[skip + shown] != lineFeed) {
         ++shown;
     }
-    out.add(line, "Ctrl-Z ends the text here: a run never reads the " + number(bytes.hiddenBytes) +
+    out.add(line, "Ctrl-Z ends the text here: a run never reads the " + decimal(bytes.hiddenBytes) +
                       " bytes behind it" +
                       (shown != 0 ? ", which begin \"" +
                                         glyphs(bytes.hiddenStart.data() + skip, shown) + "\""
                                   : std::string()));
 }
 
-void checkLineText(std::uint64_t number_, const LineSpan& line, bool oneLineFile, Findings& out) {
-    const std::uint8_t* text = line.taken.bytes;
-    std::size_t length = line.taken.length;
-    if (line.contentLength() == 0) {
-        unsigned quip = quipOfLine(number_);
-        out.add(number_, std::string("empty line: quip ") + number(quip) + " has an empty " +
-                             partOfLine(number_) + " line, drawn on about " +
-                             percent(shareOfQuip(quip)) + " of days");
+void checkEmptyLine(std::uint64_t lineNumber, const LineSpan& line, Findings& out) {
+    if (line.contentLength() != 0) {
+        return;
     }
-    if (line.contentLength() > quipLineLength && !oneLineFile) {
-        std::size_t cutKept =
-            line.head.size() > quipLineLength ? line.head.size() - quipLineLength : 0;
-        std::uint64_t cut = line.contentLength() - quipLineLength;
-        std::size_t shown = static_cast<std::size_t>(std::min<std::uint64_t>(cut, cutKept));
-        out.add(number_,
-                "line of " + number(line.contentLength()) +
-                    " bytes: a run takes the first 80 and cuts \"" +
-                    glyphs(line.head.data() + quipLineLength, shown) + "\"" +
-                    (shown < cut ? " and " + number(cut - shown) + " bytes more" : std::string()));
+    unsigned quip = quipOfLine(lineNumber);
+    out.add(lineNumber, "empty line: quip " + decimal(quip) + " has an empty " +
+                            partOfLine(lineNumber) + " line, drawn on about " +
+                            percent(shareOfQuip(quip)) + " of days");
+}
+
+void checkLongLine(std::uint64_t lineNumber, const LineSpan& line, Findings& out) {
+    if (line.contentLength() <= quipLineLength) {
+        return;
     }
-    // UTF-8: the first sequence shown as callers see it.
-    std::size_t sequences = 0;
+    std::size_t cutKept = line.head.size() > quipLineLength ? line.head.size() - quipLineLength : 0;
+    std::uint64_t cut = line.contentLength() - quipLineLength;
+    auto shown = static_cast<std::size_t>(std::min<std::uint64_t>(cut, cutKept));
+    out.add(lineNumber,
+            "line of " + decimal(line.contentLength()) +
+                " bytes: a run takes the first 80 and cuts \"" +
+                glyphs(line.head.data() + quipLineLength, shown) + "\"" +
+                (shown < cut ? " and " + decimal(cut - shown) + " bytes more" : std::string()));
+}
+
+// UTF-8 in the text a run takes: the first character, and how callers see it.
+void checkUtf8(std::uint64_t lineNumber, std::span<const std::uint8_t> text, Findings& out) {
+    std::size_t characters = 0;
     std::size_t firstAt = 0;
     std::size_t firstLength = 0;
-    for (std::size_t at = 0; at < length;) {
-        std::size_t sequence = utf8SequenceLength(text + at, length - at);
-        if (sequence == 0) {
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t length = utf8SequenceLength(text.data() + at, text.size() - at);
+        if (length == 0) {
             ++at;
             continue;
         }
-        if (sequences++ == 0) {
+        if (characters++ == 0) {
             firstAt = at;
-            firstLength = sequence;
+            firstLength = length;
         }
-        at += sequence;
+        at += length;
     }
-    if (sequences != 0) {
-        std::string character(reinterpret_cast<const char*>(text + firstAt), firstLength);
-        out.add(number_,
-                "UTF-8 text at column " + number(firstAt + 1) + ": \"" + character +
-                    "\" shows to callers as \"" + glyphs(text + firstAt, firstLength) + "\"" +
-                    (sequences > 1 ? " (and " + number(sequences - 1) + " more)" : std::string()) +
-                    "; the board's text is code page 437: convert the file with: "
-                    "iconv -f UTF-8 -t CP437 " +
-                    out.name() + " >NEW, then put NEW in its place");
+    if (characters == 0) {
+        return;
     }
-    // Control bytes other than the line feed, which has its own finding.
+    std::string character(reinterpret_cast<const char*>(text.data() + firstAt), firstLength);
+    out.add(lineNumber,
+            "UTF-8 text at column " + decimal(firstAt + 1) + ": \"" + character +
+                "\" shows to callers as \"" + glyphs(text.data() + firstAt, firstLength) + "\"" +
+                (characters > 1 ? " (and " + decimal(characters - 1) + " more)" : std::string()) +
+                "; the board's text is code page 437: convert the file with: "
+                "iconv -f UTF-8 -t CP437 " +
+                out.name() + " >NEW, then put NEW in its place");
+}
+
+// Control bytes in the text a run takes, but the line feed, which has a
+// finding of its own.
+void checkControlBytes(std::uint64_t lineNumber, std::span<const std::uint8_t> text,
+                       Findings& out) {
     std::size_t controls = 0;
-    std::size_t controlAt = 0;
-    for (std::size_t at = 0; at < length; ++at) {
+    std::size_t firstAt = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
         std::uint8_t byte = text[at];
-        if ((byte < 0x20 && byte != lineFeed) || byte == 0x7F) {
-            if (controls++ == 0) {
-                controlAt = at;
-            }
+        if (((byte < 0x20 && byte != lineFeed) || byte == 0x7F) && controls++ == 0) {
+            firstAt = at;
         }
     }
-    if (controls != 0) {
-        out.add(number_,
-                std::string("control byte ") + controlName(text[controlAt]) + " at column " +
-                    number(controlAt + 1) +
-                    (controls > 1 ? " (and " + number(controls - 1) + " more)" : std::string()) +
-                    ": the board passes it to callers as it is");
+    if (controls == 0) {
+        return;
     }
-    for (std::size_t at = 0; at < length; ++at) {
-        std::span<const std::uint8_t> rest(text + at, length - at);
+    out.add(lineNumber,
+            std::string("control byte ") + controlName(text[firstAt]) + " at column " +
+                decimal(firstAt + 1) +
+                (controls > 1 ? " (and " + decimal(controls - 1) + " more)" : std::string()) +
+                ": the board passes it to callers as it is");
+}
+
+void checkColourCodes(std::uint64_t lineNumber, std::span<const std::uint8_t> text, Findings& out) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        std::span<const std::uint8_t> rest = text.subspan(at);
         if (startsMalformedColourCode(rest)) {
-            out.add(number_, "\"" + std::string(rest.begin(), rest.begin() + 4) + "\" at column " +
-                                 number(at + 1) +
-                                 " is no colour code (a colour is \"@\", two hexadecimal "
-                                 "digits, \"@\"): callers see it as text");
+            out.add(lineNumber, "\"" + std::string(rest.begin(), rest.begin() + 4) +
+                                    "\" at column " + decimal(at + 1) +
+                                    " is no colour code (a colour is \"@\", two hexadecimal "
+                                    "digits, \"@\"): callers see it as text");
             at += 3;
         }
     }
@@ -454,7 +494,15 @@ QuipCheck checkQuipFile(const std::string& entry, const std::string& shownName) 
     checkLineCount(pass, out);
     checkCtrlZ(pass, bytes, out);
     for (std::size_t i = 0; i < pass.lines.size(); ++i) {
-        checkLineText(i + 1, pass.lines[i], oneLineFile, out);
+        const LineSpan& line = pass.lines[i];
+        checkEmptyLine(i + 1, line, out);
+        // A file read as one line has one finding for that.
+        if (!oneLineFile) {
+            checkLongLine(i + 1, line, out);
+        }
+        checkUtf8(i + 1, line.taken.view(), out);
+        checkControlBytes(i + 1, line.taken.view(), out);
+        checkColourCodes(i + 1, line.taken.view(), out);
     }
     std::stable_sort(check.findings.begin(), check.findings.end(),
                      [](const Finding& a, const Finding& b) { return a.line < b.line; });
