@@ -364,6 +364,14 @@ TEST_F(CompanionTest, TheAnsiArtHasTheCodesAsSequencesAndOnlyGoesToStandardOutpu
     EXPECT_EQ(entries(), before);
 }
 
+// As a run finds its files: a bulletin carried over in lower case.
+TEST_F(CompanionTest, TheViewFindsTheBulletinInAnyCase) {
+    writeFile("quipz.bbs", bulletin);
+    CapturedRun result = run(viewBinary, "--ansi");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(result.output.rfind("\x1b[2J", 0), 0u);
+}
+
 TEST_F(CompanionTest, AFullDiskUnderTheViewIsStatus1) {
     writeFile("QUIPZ.BBS", bulletin);
     for (const char* arguments : {"--ansi >/dev/full", "--no-pause >/dev/full"}) {

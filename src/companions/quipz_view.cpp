@@ -7,6 +7,7 @@
 #include "companions/view_terminal.h"
 #include "host/host_file.h"
 #include "runtime/byte_string.h"
+#include "runtime/posix_io.h"
 #include "screen/console.h"
 #include "textfile/line_file.h"
 #include "textmode/code_page_437.h"
@@ -115,17 +116,11 @@ bool show(std::span<const std::uint8_t> bytes, bool pauses) {
 }
 
 bool writeAll(const std::vector<std::uint8_t>& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t count = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            printError(std::string("standard output: ") + std::strerror(count < 0 ? errno : EIO));
-            return false;
-        }
-        done += static_cast<std::size_t>(count);
+    StoreResult stored = storeAll(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (stored.stored < bytes.size()) {
+        printError(std::string("standard output: ") +
+                   std::strerror(stored.error != 0 ? stored.error : EIO));
+        return false;
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "host/console_host.h"
 #include "host/terminal_update.h"
+#include "runtime/posix_io.h"
 #include "screen/console.h"
 
 #include <cerrno>
@@ -30,17 +31,12 @@ volatile std::sig_atomic_t keysRaw = 0;
 std::uint8_t update[maxUpdateBytes];
 
 void writeOut(const std::uint8_t* bytes, std::size_t size) {
-    while (size > 0 && outputError == 0) {
-        ssize_t count = ::write(STDOUT_FILENO, bytes, size);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            outputError = count < 0 ? errno : EIO;
-            return;
-        }
-        bytes += count;
-        size -= static_cast<std::size_t>(count);
+    if (outputError != 0) {
+        return;
+    }
+    StoreResult stored = storeAll(STDOUT_FILENO, bytes, size);
+    if (stored.stored < size) {
+        outputError = stored.error != 0 ? stored.error : EIO;
     }
 }
 
