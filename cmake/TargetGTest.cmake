@@ -1,0 +1,27 @@
+# GoogleTest for the machine the tests run on. A native build uses the
+# installed package; a cross build cannot link the build machine's copy, so
+# it builds GoogleTest from the sources Debian's googletest package ships,
+# with the cross compiler, as part of the build. Either way the tests link
+# GTest::gtest and GTest::gtest_main.
+
+if(CMAKE_CROSSCOMPILING)
+  set(QUIPZ_GTEST_SOURCE_DIR /usr/src/googletest
+      CACHE PATH "GoogleTest sources, built for the target in a cross build")
+  if(NOT EXISTS ${QUIPZ_GTEST_SOURCE_DIR}/CMakeLists.txt)
+    message(FATAL_ERROR "A cross build builds GoogleTest from its sources, but "
+                        "${QUIPZ_GTEST_SOURCE_DIR} has none: install googletest")
+  endif()
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  # Nothing of GoogleTest belongs in the install or the package.
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  # SYSTEM: its headers are not held to the project's warnings.
+  add_subdirectory(${QUIPZ_GTEST_SOURCE_DIR} ${PROJECT_BINARY_DIR}/googletest
+                   EXCLUDE_FROM_ALL SYSTEM)
+  # Recent GoogleTest defines these names itself.
+  if(NOT TARGET GTest::gtest)
+    add_library(GTest::gtest ALIAS gtest)
+    add_library(GTest::gtest_main ALIAS gtest_main)
+  endif()
+else()
+  find_package(GTest REQUIRED)
+endif()
