@@ -50,7 +50,9 @@ function(quipz_warnings target)
 endfunction()
 
 # quipz_unit_test(NAME SOURCES... LIBS libs...): a GoogleTest executable
-# registered with CTest.
+# registered with CTest. A cross build registers each test program whole, to
+# run under the emulator when CTest runs it: listing its tests one by one
+# would run the emulator at build time, before the tests have set it up.
 function(quipz_unit_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT QUIPZ_TESTS)
@@ -59,5 +61,12 @@ function(quipz_unit_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} quipz_test_support GTest::gtest_main)
   quipz_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${name} COMMAND ${name})
+    if(QUIPZ_EMULATOR_FIXTURE)
+      set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED ${QUIPZ_EMULATOR_FIXTURE})
+    endif()
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
+  endif()
 endfunction()
