@@ -1,4 +1,3 @@
-#include "host/errno_codes_linux.h"
 #include "runtime/io_status.h"
 #include "textfile/line_file.h"
 
@@ -7,14 +6,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <csignal>
+#include <filesystem>
 #include <ostream>
 #include <string>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
+
+#ifndef _WIN32
+#include "host/errno_codes_linux.h"
+
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -154,7 +158,7 @@ struct OpenFailure {
 TEST_F(LineFileTest, OpenFailuresLeaveTheirCodeAndTheFileClosed) {
     const OpenFailure cases[] = {
         {"missing", [] {}, 2},
-        {"directory", [] { ASSERT_EQ(mkdir("QUIPZ.TXT", 0755), 0); }, 5},
+        {"directory", [] { ASSERT_TRUE(std::filesystem::create_directory("QUIPZ.TXT")); }, 5},
         {"path through a file", [] { writeFile("QUIPZ.TXT", "x"); }, 3},
     };
     for (const OpenFailure& c : cases) {
@@ -166,28 +170,6 @@ TEST_F(LineFileTest, OpenFailuresLeaveTheirCodeAndTheFileClosed) {
         EXPECT_EQ(pendingIoCode(), c.code) << c.name;
         EXPECT_EQ(file.mode, FileMode::closed) << c.name;
     }
-}
-
-TEST_F(LineFileTest, TooManyOpenFilesGives4) {
-    writeFile("QUIPZ.TXT", "x\r\n");
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-    rlimit low = saved;
-    low.rlim_cur = 32;
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
-    std::vector<int> taken;
-    for (int fd; (fd = dup(0)) >= 0;) {
-        taken.push_back(fd);
-    }
-    bindName(file, "QUIPZ.TXT");
-    openForReading(file);
-    std::uint8_t code = pendingIoCode();
-    for (int fd : taken) {
-        ::close(fd);
-    }
-    setrlimit(RLIMIT_NOFILE, &saved);
-    EXPECT_EQ(code, 4);
-    EXPECT_EQ(file.mode, FileMode::closed);
 }
 
 TEST_F(LineFileTest, APendingCodeStopsReadsWritesAndOpens) {
@@ -216,6 +198,39 @@ TEST_F(LineFileTest, WritingCutsAnOldFileAndStoresEveryByteAtClose) {
     close(file);
     EXPECT_EQ(pendingIoCode(), 0);
     EXPECT_EQ(readFile("QUIPZ.BBS"), bytesOf(big + "\r\n"));
+}
+
+TEST_F(LineFileTest, ANewBulletinIsCreatedInUpperCase) {
+    bindName(file, "QUIPZ.BBS");
+    createForWriting(file);
+    close(file);
+    EXPECT_TRUE(fileExists("QUIPZ.BBS"));
+}
+
+#ifndef _WIN32
+// The POSIX host's own ways: descriptor and file size limits, /dev/full, the
+// lookup that forgives the case of names, and its error numbers.
+
+TEST_F(LineFileTest, TooManyOpenFilesGives4) {
+    writeFile("QUIPZ.TXT", "x\r\n");
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = 32;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> taken;
+    for (int fd; (fd = dup(0)) >= 0;) {
+        taken.push_back(fd);
+    }
+    bindName(file, "QUIPZ.TXT");
+    openForReading(file);
+    std::uint8_t code = pendingIoCode();
+    for (int fd : taken) {
+        ::close(fd);
+    }
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(code, 4);
+    EXPECT_EQ(file.mode, FileMode::closed);
 }
 
 TEST_F(LineFileTest, AFailedWriteLeavesWhatWasStoredAndNoOldBytes) {
@@ -280,13 +295,6 @@ TEST_F(LineFileTest, AnExistingBulletinIsRewrittenUnderItsOwnCase) {
     EXPECT_FALSE(fileExists("QUIPZ.BBS"));
 }
 
-TEST_F(LineFileTest, ANewBulletinIsCreatedInUpperCase) {
-    bindName(file, "QUIPZ.BBS");
-    createForWriting(file);
-    close(file);
-    EXPECT_TRUE(fileExists("QUIPZ.BBS"));
-}
-
 TEST(ErrnoCodes, MeanWhatTheReportSays) {
     struct Case {
         int error;
@@ -310,5 +318,7 @@ TEST(ErrnoCodes, MeanWhatTheReportSays) {
         EXPECT_EQ(ioCodeForErrno(c.error, c.direction), c.code) << "errno " << c.error;
     }
 }
+
+#endif
 
 } // namespace

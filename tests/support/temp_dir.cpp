@@ -1,19 +1,27 @@
 #include "temp_dir.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
-#include <unistd.h>
 
+// A name no other test has taken: create_directory is the test, since it
+// fails for a name that exists. Only std::filesystem, so that the tests of
+// every platform's build work in scratch directories alike.
 ScratchDir::ScratchDir() : previous_(std::filesystem::current_path().string()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quipz-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path candidate =
+            std::filesystem::temp_directory_path() / ("quipz-test-" + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate)) {
+            path_ = candidate.string();
+            std::filesystem::current_path(path_);
+            return;
+        }
     }
-    path_ = pattern;
-    std::filesystem::current_path(path_);
+    throw std::runtime_error("no scratch directory could be made");
 }
 
 ScratchDir::~ScratchDir() {
