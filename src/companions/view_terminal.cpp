@@ -138,6 +138,9 @@ int viewOutputError() {
 std::size_t hostOpenTerminal() {
     return 0;
 }
+TextAttribute hostCursorAttribute() {
+    return terminalSetUpAttribute;
+}
 void hostShowScreen(const ScreenImage&, bool) {}
 void hostRingBell() {
     ++bells;

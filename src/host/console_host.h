@@ -24,6 +24,11 @@ struct ScreenImage {
 /// screen lives in memory only.
 std::size_t hostOpenTerminal();
 
+/// The attribute of the cell under the cursor as hostOpenTerminal found it,
+/// which the screen starts in. Where the cells cannot be read back (a Unix
+/// terminal), and without a terminal, it is 0x07: light grey on black.
+TextAttribute hostCursorAttribute();
+
 /// Brings the terminal to show `screen`: only the cells that differ from what
 /// it shows are sent, at once. With `clearFirst` the whole terminal is
 /// cleared first and every cell is sent. Does nothing without a terminal.

@@ -193,6 +193,12 @@ void onSuspend(int signal) {
 
 } // namespace
 
+// A terminal's cells cannot be read back: the screen starts in light grey on
+// black, as a terminal's own default colours are taken to be.
+TextAttribute hostCursorAttribute() {
+    return 0x07;
+}
+
 std::size_t hostOpenTerminal() {
     watch(SIGINT, onBreak);
     watch(SIGTERM, onEndSignal);

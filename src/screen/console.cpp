@@ -130,7 +130,7 @@ void consoleStart(std::size_t rows, TextAttribute underCursor) {
 
 void consoleSetUp() {
     std::size_t rows = hostOpenTerminal();
-    consoleStart(rows == 0 ? defaultScreenRows : rows, terminalSetUpAttribute);
+    consoleStart(rows == 0 ? defaultScreenRows : rows, hostCursorAttribute());
 }
 
 void consoleClose() {

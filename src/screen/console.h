@@ -9,8 +9,7 @@
 #include <cstdint>
 #include <span>
 
-/// The attribute of a terminal's cells, which cannot be read back: light
-/// grey on black.
+/// The attribute the screen has before it is set up: light grey on black.
 inline constexpr TextAttribute terminalSetUpAttribute = 0x07;
 
 /// A screen position, rows and columns counted from 1 at the top-left cell.
@@ -22,7 +21,8 @@ struct ScreenPosition {
 /// Sets the console up for the run, before anything is drawn: opens the
 /// operator's terminal when there is one to draw on (otherwise the screen
 /// lives in memory only, 25 rows), takes the screen's rows from it, starts
-/// with attribute 0x07 and starts watching for Ctrl-Break.
+/// in the attribute the host found under the cursor and starts watching for
+/// Ctrl-Break.
 void consoleSetUp();
 
 /// Sets up the screen model alone, without touching any terminal: `rows`

@@ -53,6 +53,17 @@ TEST_F(ConsoleTest, SetUpTakesTheTerminalsRowsUpToTheLimit) {
     }
 }
 
+TEST_F(ConsoleTest, SetUpStartsInTheAttributeUnderTheCursorWithoutItsBlinkBit) {
+    const TextAttribute cases[][2] = {{0x07, 0x07}, {0x9F, 0x1F}, {0x1E, 0x1E}, {0x80, 0x00}};
+    for (const auto& c : cases) {
+        fakeHost.terminalRows = 25;
+        fakeHost.cursorAttribute = c[0];
+        consoleSetUp();
+        EXPECT_EQ(consoleAttribute(), c[1]) << int{c[0]};
+        EXPECT_EQ(attributeAt(25, 80), c[1]) << int{c[0]};
+    }
+}
+
 TEST_F(ConsoleTest, TheSetUpAttributeLosesItsBlinkBit) {
     consoleStart(25, 0x9F);
     EXPECT_EQ(consoleAttribute(), 0x1F);

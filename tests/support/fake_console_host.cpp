@@ -13,6 +13,10 @@ std::size_t hostOpenTerminal() {
     return fakeHost.terminalRows;
 }
 
+TextAttribute hostCursorAttribute() {
+    return fakeHost.cursorAttribute;
+}
+
 void hostShowScreen(const ScreenImage& screen, bool clearFirst) {
     fakeHost.frames.push_back(
         {std::vector<std::uint8_t>(screen.cells, screen.cells + screen.rows * rowBytes),

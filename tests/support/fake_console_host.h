@@ -15,9 +15,10 @@ struct ShownFrame {
 };
 
 struct FakeHost {
-    std::size_t terminalRows = 0;  ///< what hostOpenTerminal gives
-    bool breakPressed = false;     ///< what hostTakeBreak gives once
-    bool breakDuringSleep = false; ///< Ctrl-Break is pressed while the console waits
+    std::size_t terminalRows = 0;         ///< what hostOpenTerminal gives
+    TextAttribute cursorAttribute = 0x07; ///< what hostCursorAttribute gives
+    bool breakPressed = false;            ///< what hostTakeBreak gives once
+    bool breakDuringSleep = false;        ///< Ctrl-Break is pressed while the console waits
     std::vector<ShownFrame> frames;
     std::vector<std::uint32_t> sleeps;
     /// How many frames had been shown when each sleep began.
