@@ -33,6 +33,22 @@ using namespace std::chrono_literals;
 
 const std::string binary = QUIPZ_BINARY;
 const std::string interruptAtQuipOpen = QUIPZ_INTERRUPT_AT_QUIP_OPEN;
+const std::string launcher = QUIPZ_LAUNCHER;
+constexpr bool windowsProgram = QUIPZ_WINDOWS_PROGRAM;
+
+// The command that runs the program: a Windows build's through its launcher
+// (wine), which the shell in the pane execs, so that an interrupt reaches
+// wine and no shell waits between the pane and the program.
+std::string program() {
+    return launcher.empty() ? shellQuoted(binary)
+                            : shellQuoted(launcher) + " " + shellQuoted(binary);
+}
+
+// What only a POSIX program's signals and job control show.
+#define SKIP_FOR_WINDOWS(why)                                                                      \
+    if (windowsProgram) {                                                                          \
+        GTEST_SKIP() << why;                                                                       \
+    }
 
 // Colours as tmux reports them: 0-15, or the terminal's default.
 constexpr int defaultColour = -1;
@@ -41,6 +57,11 @@ constexpr int lightGrey = 7;
 constexpr int blue = 4;
 constexpr int yellow = 11;
 constexpr int white = 15;
+
+// The colours the set-up attribute, light grey on black, shows in. wine's
+// console draws its default attribute in the terminal's own colours.
+constexpr int setUpForeground = windowsProgram ? defaultColour : lightGrey;
+constexpr int setUpBackground = windowsProgram ? defaultColour : black;
 
 struct Cell {
     std::string glyph = " ";
@@ -230,10 +251,14 @@ class PaneTest : public ::testing::Test {
         // Job control gives the program a process group of its own in the
         // terminal's foreground, as an interactive shell does; Ctrl-Z can
         // stop it there, and the shell's "fg" resumes it.
-        writeFile("run.sh", "trap : INT\n"
-                            "exec 2>/dev/null\n"
-                            "set -m\n"
-                            "export ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0\n" +
+        // wine gives a program a console on the terminal only while standard
+        // output or standard error is the terminal: a Windows build's error
+        // output stays there, so that a run with its output redirected still
+        // has its console (which a Windows console keeps anyway).
+        const char* stderrAway = windowsProgram ? "" : "exec 2>/dev/null\n";
+        writeFile("run.sh", "trap : INT\n" + std::string(stderrAway) +
+                                "set -m\n"
+                                "export ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0\n" +
                                 before + "\n" + "sh -c 'echo $$ >quipz.pid; exec \"$@\"' sh " +
                                 command +
                                 "\n"
@@ -334,8 +359,8 @@ class PaneTest : public ::testing::Test {
         }
     }
 
-    /// Columns 1-80 of rows `first` to `last` are blanks in light grey on
-    /// black, and every column right of 80 a blank in the terminal's own
+    /// Columns 1-80 of rows `first` to `last` are blanks in the set-up
+    /// colours, and every column right of 80 a blank in the terminal's own
     /// colours: nothing else drawn.
     void expectBlankRows(const Screen& screen, std::size_t first, std::size_t last) {
         for (std::size_t row = first; row <= last; ++row) {
@@ -343,8 +368,8 @@ class PaneTest : public ::testing::Test {
                 const Cell& cell = screen.at(row, column);
                 ASSERT_EQ(cell.glyph, " ") << row << "," << column;
                 if (column <= 80) {
-                    ASSERT_EQ(cell.foreground, lightGrey) << row << "," << column;
-                    ASSERT_EQ(cell.background, black) << row << "," << column;
+                    ASSERT_EQ(cell.foreground, setUpForeground) << row << "," << column;
+                    ASSERT_EQ(cell.background, setUpBackground) << row << "," << column;
                 }
             }
         }
@@ -364,8 +389,8 @@ class PaneTest : public ::testing::Test {
         }
         for (std::size_t column = splashStatusText.size() + 1; column <= 80; ++column) {
             ASSERT_EQ(screen.at(8, column).glyph, " ") << column;
-            ASSERT_EQ(screen.at(8, column).foreground, lightGrey) << column;
-            ASSERT_EQ(screen.at(8, column).background, black) << column;
+            ASSERT_EQ(screen.at(8, column).foreground, setUpForeground) << column;
+            ASSERT_EQ(screen.at(8, column).background, setUpBackground) << column;
         }
     }
 
@@ -397,7 +422,7 @@ class PaneTest : public ::testing::Test {
 };
 
 TEST_F(PaneTest, TheSplashScreenOn80By25) {
-    start(shellQuoted(binary));
+    start(program());
     expectBannerDuringTheWait();
     ASSERT_EQ(waitForExit(), 0);
     expectSplashScreen();
@@ -408,7 +433,7 @@ TEST_F(PaneTest, TheSplashScreenOn80By25) {
 // of column 80 too.
 TEST_F(PaneTest, TheSplashScreenOnALargerTerminal) {
     before = "i=0; while [ $i -lt 50 ]; do printf '%0120d' 0; i=$((i+1)); done";
-    start(shellQuoted(binary), 120, 50);
+    start(program(), 120, 50);
     expectBannerDuringTheWait();
     ASSERT_EQ(waitForExit(), 0);
     expectSplashScreen();
@@ -417,7 +442,7 @@ TEST_F(PaneTest, TheSplashScreenOnALargerTerminal) {
 // A terminal narrower than 80 columns shows the left part of each row, and
 // nothing wraps into the rows below.
 TEST_F(PaneTest, ANarrowTerminalShowsTheLeftPartOfEachRow) {
-    start(shellQuoted(binary), 60, 20);
+    start(program(), 60, 20);
     ASSERT_EQ(waitForExit(), 0);
     Screen screen = capture();
     std::vector<std::string> banner = bannerRows();
@@ -433,10 +458,15 @@ TEST_F(PaneTest, ANarrowTerminalShowsTheLeftPartOfEachRow) {
     EXPECT_EQ(cursor(), std::make_pair(std::size_t{9}, std::size_t{1}));
 }
 
-// Also under a wall clock held still: the one-second wait still runs.
+// Also under a wall clock held still: the one-second wait still runs. (wine's
+// console, held still as well, would draw nothing: a Windows build runs on
+// the real clock.)
 TEST_F(PaneTest, StandardOutputRedirectedGetsNoneOfTheScreen) {
-    start("env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '2026-12-22 12:00:00.003' " +
-          shellQuoted(binary) + " >out.txt");
+    const std::string clockHeldStill =
+        windowsProgram
+            ? ""
+            : "env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '2026-12-22 12:00:00.003' ";
+    start(clockHeldStill + program() + " >out.txt");
     expectBannerDuringTheWait();
     ASSERT_EQ(waitForExit(), 0);
     EXPECT_GE(ended - started, 1000ms);
@@ -446,7 +476,7 @@ TEST_F(PaneTest, StandardOutputRedirectedGetsNoneOfTheScreen) {
 }
 
 TEST_F(PaneTest, CtrlCDuringTheWaitEndsTheRunAfterTheFirstLineEnd) {
-    start(shellQuoted(binary));
+    start(program());
     expectBannerDuringTheWait();
     tmux("send-keys -t e2e C-c");
     ASSERT_EQ(waitForExit(), 255);
@@ -457,7 +487,10 @@ TEST_F(PaneTest, CtrlCDuringTheWaitEndsTheRunAfterTheFirstLineEnd) {
         EXPECT_EQ(screen.at(2, column).background, black);
     }
     EXPECT_EQ(screen.text(2, 3, 80), bannerRows()[1].substr(std::string(" ║").size()));
-    EXPECT_EQ(screen.text(1), bannerRows()[0]);
+    // wine leaves the terminal echoing: its own "^C" lands on the cursor's
+    // cell during the wait, row 1, column 1, where Windows draws nothing.
+    EXPECT_EQ(screen.text(1, windowsProgram ? 3 : 1),
+              bannerRows()[0].substr(windowsProgram ? std::string(" ╓").size() : 0));
     EXPECT_EQ(screen.text(3), bannerRows()[2]);
     expectBlankRows(screen, 5, height);
     EXPECT_EQ(cursor(), std::make_pair(std::size_t{3}, std::size_t{1}));
@@ -465,6 +498,8 @@ TEST_F(PaneTest, CtrlCDuringTheWaitEndsTheRunAfterTheFirstLineEnd) {
 }
 
 TEST_F(PaneTest, CtrlBreakAfterTheStatusLineLeavesACompleteBulletinAndEndsWith255) {
+    SKIP_FOR_WINDOWS("the interrupt comes from a preloaded library; the Windows console "
+                     "host's tests call its event handler instead");
     start("env LD_PRELOAD=" + shellQuoted(interruptAtQuipOpen) + " " + shellQuoted(binary) +
           " >out.txt");
     ASSERT_EQ(waitForExit(), 255);
@@ -484,7 +519,8 @@ TEST_F(PaneTest, CtrlBreakAfterTheStatusLineLeavesACompleteBulletinAndEndsWith25
 class EndingSignalTest : public PaneTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(EndingSignalTest, DuringTheWaitEndsAtOnceAndTheTerminalEchoesAgain) {
-    start(shellQuoted(binary));
+    SKIP_FOR_WINDOWS("POSIX signals");
+    start(program());
     expectBannerDuringTheWait();
     ASSERT_EQ(kill(programPid(), GetParam()), 0);
     ASSERT_EQ(waitForExit(), 255);
@@ -504,7 +540,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest, ::testing::Values(SIGTERM, S
 // Ctrl-Z hands the terminal back before the run stops; when it goes on, the
 // terminal is set up again and the screen drawn anew.
 TEST_F(PaneTest, CtrlZHandsTheTerminalBackAndResumingDrawsTheScreenAgain) {
-    start(shellQuoted(binary));
+    SKIP_FOR_WINDOWS("job control of POSIX shells");
+    start(program());
     expectBannerDuringTheWait();
     tmux("send-keys -t e2e C-z");
     ASSERT_TRUE(waitForTitle("quipz-stopped"));
@@ -520,7 +557,8 @@ TEST_F(PaneTest, CtrlZHandsTheTerminalBackAndResumingDrawsTheScreenAgain) {
 // Started in the background, the run must not touch the terminal (it would be
 // stopped for it): it draws into memory and writes its bulletin.
 TEST_F(PaneTest, ABackgroundRunLeavesTheTerminalAlone) {
-    start(shellQuoted(binary) + " & wait $!");
+    SKIP_FOR_WINDOWS("job control of POSIX shells");
+    start(program() + " & wait $!");
     ASSERT_EQ(waitForExit(), 0);
     Screen screen = capture();
     for (std::size_t row = 1; row <= height; ++row) {
@@ -545,7 +583,7 @@ TEST(NoTerminal, ARunWithoutAControllingTerminalWritesItsBulletin) {
     ScratchDir dir;
     writeFile("QUIPZ.TXT", "setup\r\npunch\r\n");
     RunResult result = runInDirectory(
-        dir.path(), "export ASAN_OPTIONS=detect_leaks=0; exec setsid -w " + shellQuoted(binary));
+        dir.path(), "export ASAN_OPTIONS=detect_leaks=0; exec setsid -w " + program());
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(lineCount(readFile("QUIPZ.BBS")), 23u);

@@ -1,5 +1,6 @@
 // The built program, run in a scratch directory: from quip file to bulletin,
-// and every failure that Linux can produce.
+// and every failure that can be made from outside. A Windows build's
+// quipz.exe runs through its launcher (wine), with the same expectations.
 
 #include "run_program.h"
 #include "temp_dir.h"
@@ -15,7 +16,31 @@
 
 namespace {
 
+std::string asText(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
 const std::string binary = QUIPZ_BINARY;
+const std::string launcher = QUIPZ_LAUNCHER;
+constexpr bool windowsProgram = QUIPZ_WINDOWS_PROGRAM;
+
+// The command that runs the program at `path`.
+std::string program(const std::string& path = shellQuoted(binary)) {
+    return launcher.empty() ? path : shellQuoted(launcher) + " " + path;
+}
+
+// How the user nobody runs the program at `path`. wine keeps a prefix for
+// each user, made for nobody when the tests started (tests/wine_server.sh),
+// possibly in a folder of its own: that is named in the wine folder.
+std::string programAsNobody(const std::string& path) {
+    const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    if (!windowsProgram) {
+        return asNobody + path;
+    }
+    std::string prefix = asText(readFile(std::string(QUIPZ_WINE_DIR) + "/other-user-prefix"));
+    prefix = prefix.substr(0, prefix.find('\n'));
+    return asNobody + "env WINEPREFIX=" + shellQuoted(prefix) + " WINEDEBUG=-all wine " + path;
+}
 
 // What every run is started with. The time zone is fixed so that the clock
 // held still by faketime gives the same time of day everywhere. In the
@@ -31,10 +56,6 @@ std::string numberedLines(int count) {
         content += "quip line " + std::to_string(i) + "\r\n";
     }
     return content;
-}
-
-std::string asText(const Bytes& bytes) {
-    return std::string(bytes.begin(), bytes.end());
 }
 
 // Lines 18 and 19 of a bulletin hold the setup and the punch line after a
@@ -54,7 +75,7 @@ std::string quipInLine(const std::string& line) {
 class RunTest : public ::testing::Test {
   protected:
     RunResult run(const std::string& prefix = "") {
-        return runInDirectory(dir.path(), environment + prefix + " " + shellQuoted(binary));
+        return runInDirectory(dir.path(), environment + prefix + " " + program());
     }
     void expectFailure(const RunResult& result, int code, const std::string& report) {
         EXPECT_EQ(result.status, code);
@@ -123,18 +144,21 @@ TEST_F(RunTest, AQuipFileInLowerCaseIsFound) {
 }
 
 TEST_F(RunTest, AHangupEndsTheRunUnlessItWasIgnoredAtStart) {
+    if (windowsProgram) {
+        GTEST_SKIP() << "a hangup is a signal of POSIX systems";
+    }
     writeFile("QUIPZ.TXT", numberedLines(100));
     // The hangup comes during the splash screen's one-second wait; the shell
     // execs the program, so $$ is its process.
     const std::string hangupSoon = "(sleep 0.3; kill -HUP $$) & ";
-    RunResult ended = runInDirectory(dir.path(), hangupSoon + environment + shellQuoted(binary));
+    RunResult ended = runInDirectory(dir.path(), hangupSoon + environment + program());
     EXPECT_EQ(ended.status, 255);
     EXPECT_EQ(ended.output, "");
     EXPECT_FALSE(fileExists("QUIPZ.BBS"));
 
     // As under nohup: the hangup stays ignored and the run completes.
-    RunResult ignored = runInDirectory(dir.path(), "trap '' HUP; " + hangupSoon + environment +
-                                                       shellQuoted(binary));
+    RunResult ignored =
+        runInDirectory(dir.path(), "trap '' HUP; " + hangupSoon + environment + program());
     EXPECT_EQ(ignored.status, 0);
     EXPECT_TRUE(fileExists("QUIPZ.BBS"));
 }
@@ -244,6 +268,10 @@ TEST_F(FailingRunTest, AQuipFileThatIsADirectoryIs005) {
 }
 
 TEST_F(FailingRunTest, TooManyOpenFilesIs004) {
+    if (windowsProgram) {
+        GTEST_SKIP() << "wine itself fails under a low descriptor limit; "
+                        "the Windows error table's test covers code 4";
+    }
     writeFile("QUIPZ.TXT", quips);
     // Beside standard input, output and error one descriptor is left: the
     // program loads and the quip file opens, but the bulletin needs a second
@@ -257,13 +285,13 @@ TEST_F(FailingRunTest, AReadOnlyBulletinIs005ForAnOrdinaryUser) {
     writeFile("QUIPZ.TXT", quips);
     ASSERT_EQ(chmod("QUIPZ.BBS", 0444), 0);
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-    std::string asUser;
     if (geteuid() == 0) {
-        // Root may write anything; run as nobody, from a copy of the program
+        // Root may write anything (wine running as root, too, ignores the
+        // read-only attribute); run as nobody, from a copy of the program
         // that nobody can reach.
-        std::filesystem::copy_file(binary, "quipz");
-        asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups";
-        RunResult result = runInDirectory(dir.path(), environment + asUser + " ./quipz");
+        const std::string copy = windowsProgram ? "quipz.exe" : "quipz";
+        std::filesystem::copy_file(binary, copy);
+        RunResult result = runInDirectory(dir.path(), environment + programAsNobody("./" + copy));
         expectFailure(result, 5, "Runtime error 005 at 0003:0010.\r\n");
     } else {
         expectFailure(run(), 5, "Runtime error 005 at 0003:0010.\r\n");

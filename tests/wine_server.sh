@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Starts and stops wine for a test run of the Windows build.
+#
+# Usage: wine_server.sh start|stop WINE_DIR
+#
+# start makes (or updates) the wine prefix of the user who runs the tests in
+# WINE_DIR/prefix-UID and keeps one wine server running for it, so that each
+# program the tests start under wine comes up warm (a cold start takes most
+# of a second, and keys sent at a fixed moment would miss the one-second
+# wait). Run as root, it does the same for the user nobody, whose runs show
+# what root's cannot (wine running as root writes read-only files); that
+# prefix's path is written to WINE_DIR/other-user-prefix. stop ends the
+# servers.
+set -euo pipefail
+
+action=$1
+dir=$2
+other_uid=65534
+mkdir -p "$dir"
+
+as_other() {
+    setpriv --reuid=$other_uid --regid=$other_uid --clear-groups "$@"
+}
+
+# The server's output goes to /dev/null: a server left holding the test's
+# output pipe would keep CTest waiting until it exits.
+start_wine() {
+    export WINEPREFIX=$1 WINEDEBUG=-all TZ=UTC
+    mkdir -p "$WINEPREFIX"
+    wineserver -p </dev/null >/dev/null 2>&1
+    wineboot -i </dev/null >/dev/null 2>&1
+}
+
+case $action in
+start)
+    start_wine "$dir/prefix-$(id -u)" &
+    own=$!
+    if [ "$(id -u)" -eq 0 ]; then
+        other=$dir/prefix-$other_uid
+        mkdir -p "$other"
+        chown $other_uid:$other_uid "$other"
+        # A build folder that the other user cannot reach (a private
+        # checkout) gets that prefix in a folder of its own under TMPDIR.
+        if ! as_other test -w "$other"; then
+            rmdir "$other"
+            other=$(mktemp -d)/prefix
+            mkdir "$other"
+            chown $other_uid:$other_uid "$other" "${other%/prefix}"
+        fi
+        echo "$other" >"$dir/other-user-prefix"
+        as_other bash -c "$(declare -f start_wine); start_wine '$other'" &
+        wait $!
+    fi
+    wait $own
+    ;;
+stop)
+    WINEPREFIX=$dir/prefix-$(id -u) wineserver -k 2>/dev/null || true
+    if [ -f "$dir/other-user-prefix" ]; then
+        other=$(cat "$dir/other-user-prefix")
+        as_other env WINEPREFIX="$other" wineserver -k 2>/dev/null || true
+        case $other in
+        "$dir"/*) ;;
+        *) rm -rf "${other%/prefix}" ;;
+        esac
+        rm -f "$dir/other-user-prefix"
+    fi
+    ;;
+*)
+    echo "usage: $0 start|stop WINE_DIR" >&2
+    exit 2
+    ;;
+esac
