@@ -571,7 +571,7 @@ TEST_F(PaneTest, ABackgroundRunLeavesTheTerminalAlone) {
 // prints, and draws nothing: the screen is not cleared, and no banner shows.
 TEST_F(PaneTest, HelpPrintsTheUsageAndDrawsNoSplash) {
     before = "echo before";
-    start(shellQuoted(binary) + " --help");
+    start(program() + " --help");
     ASSERT_EQ(waitForExit(), 0);
     Screen screen = capture();
     EXPECT_EQ(screen.text(1, 1, 6), "before");

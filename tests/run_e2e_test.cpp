@@ -193,8 +193,8 @@ TEST_F(RunTest, HelpAndVersionAloneAnswerAndTouchNoFile) {
         writeFile("QUIPZ.BBS", oldBulletin);
         const auto before = std::filesystem::last_write_time("QUIPZ.BBS") - std::chrono::hours(24);
         std::filesystem::last_write_time("QUIPZ.BBS", before);
-        RunResult result = runInDirectory(dir.path(), environment + shellQuoted(binary) + " " +
-                                                          c.argument + c.redirect);
+        RunResult result =
+            runInDirectory(dir.path(), environment + program() + " " + c.argument + c.redirect);
         const std::string what =
             std::string(c.argument) + c.redirect + (c.quipFile ? "" : " without a quip file");
         EXPECT_EQ(result.status, c.status) << what;
@@ -230,7 +230,7 @@ TEST_F(RunTest, OtherArgumentsAreIgnored) {
         std::filesystem::create_directory(folder);
         writeFile(folder + "/QUIPZ.TXT", quips);
         writeFile(folder + "/QUIPZ.BBS", "yesterday's bulletin\r\n");
-        script += "(cd " + folder + " && " + shellQuoted(binary) + " " + argumentLists[i] +
+        script += "(cd " + folder + " && " + program() + " " + argumentLists[i] +
                   " >stdout; echo $? >status) & ";
     }
     RunResult result = runInDirectory(dir.path(), exports + script + "wait");

@@ -20,6 +20,7 @@ ExternalProject_Add(quipz_e2e_harness
              -DQUIPZ_BINARY=$<TARGET_FILE:quipz>
              -DQUIPZ_LAUNCHER=${QUIPZ_WINE_DIR}/run
              -DQUIPZ_WINE_DIR=${QUIPZ_WINE_DIR}
+             -DQUIPZ_VERSION=${PROJECT_VERSION}
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON
   USES_TERMINAL_CONFIGURE ON

@@ -113,6 +113,10 @@ std::uint8_t hostCut(HostFile file, std::uint64_t length) {
     return 0;
 }
 
+HostFile hostStandardOutput() {
+    return fileOf(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
 std::uint8_t hostClose(HostFile file) {
     if (!CloseHandle(handleOf(file))) {
         return lastErrorCode(WindowsIo::other);
