@@ -354,11 +354,14 @@ void checkCtrlZ(const LinePass& pass, const FileBytes& bytes, Findings& out) {
     }
     // The Ctrl-Z stands in the last line read, or starts the next one.
     std::uint64_t line = pass.lineCount;
-    if (line == 0 || (line <= pass.lines.size() && pass.lines[line - 1].lineEndLength() != 0)) {
+    if (line > usedLines) {
+        return; // it hides only lines that are never read anyway
+    }
+    if (line == 0 || pass.lines.back().lineEndLength() != 0) {
         ++line;
     }
     if (line > usedLines) {
-        return; // it hides only lines that are never read anyway
+        return;
     }
     // The first words behind it, up to a line end.
     std::size_t skip = 0;
