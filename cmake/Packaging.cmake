@@ -3,6 +3,12 @@
 # Destinations stay relative (GNUInstallDirs), so one set of rules serves any
 # prefix: /usr/local by hand, /usr in the package, a scratch prefix in tests.
 
+# The Windows build has a package of its own: a ZIP.
+if(QUIPZ_PLATFORM STREQUAL "windows")
+  include(${CMAKE_CURRENT_LIST_DIR}/WindowsPackaging.cmake)
+  return()
+endif()
+
 include(GNUInstallDirs)
 
 set(QUIPZ_EXAMPLES_DIR ${CMAKE_INSTALL_DOCDIR}/examples)

@@ -39,3 +39,11 @@ endforeach()
 foreach(group RunTest FailingRunTest PaneTest NoTerminal)
   set_tests_properties(e2e_${group} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
 endforeach()
+
+# The ZIP: its files, and the packaged program run under wine.
+find_program(QUIPZ_TARGET_OBJDUMP ${QUIPZ_TARGET_TRIPLET}-objdump REQUIRED)
+add_test(NAME packaging
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows_packaging_test.sh ${PROJECT_BINARY_DIR}
+                 ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${QUIPZ_WINE_DIR}/run
+                 ${QUIPZ_TARGET_OBJDUMP})
+set_tests_properties(packaging PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
