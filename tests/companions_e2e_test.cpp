@@ -118,6 +118,10 @@ std::vector<CheckCase> checkCases() {
          {1},
          {"line of 131071 bytes", "and 130911 bytes more"}},
         {"LinesAfterTheHundredth", quipLines({}, 103), {101}, {"lines 101 to 103 are never used"}},
+        {"OneLineAfterTheHundredth",
+         quipLines({}, 101) + "\r\n\r\n",
+         {101},
+         {"line 101 is never used"}},
         {"LongLine",
          quipLines({{5, std::string(80, 'k') + "the cut part"}}),
          {5},
@@ -173,12 +177,14 @@ TEST_P(CheckFinds, EachFindingOnItsLineAndLeavesTheFile) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, CheckFinds, ::testing::ValuesIn(checkCases()),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
-// Clean files: the sample, a DOS editor's Ctrl-Z at the very end, lone CR
-// line ends, and a name in lower case as a run finds it.
+// Clean files: the sample, a DOS editor's Ctrl-Z at the very end, empty
+// lines after the 100th, lone CR line ends, and a name in lower case as a
+// run finds it.
 TEST_F(CompanionTest, CleanFilesGiveNoOutputAndStatus0) {
     const std::pair<std::string, std::string> files[] = {
         {"QUIPZ.TXT", asText(readFile(sampleQuips))},
         {"QUIPZ.TXT", quipLines() + "\x1A"},
+        {"QUIPZ.TXT", quipLines() + "\r\n\r\n"},
         {"QUIPZ.TXT",
          [] {
              std::string lines = quipLines();

@@ -69,6 +69,7 @@ LineFile quipFile;
 struct LinePass {
     std::vector<LineSpan> lines;
     std::uint64_t lineCount = 0;
+    std::uint64_t lastLineWithText = 0;
     std::uint64_t textEnd = 0;
 };
 
@@ -90,6 +91,9 @@ bool readLines(const std::string& entry, LinePass& pass, QuipCheck& check) {
         if (pendingIoCode() == 0 && end == start) {
             pass.textEnd = end;
             break;
+        }
+        if (taken.length != 0) {
+            pass.lastLineWithText = pass.lineCount + 1;
         }
         if (++pass.lineCount <= usedLines) {
             pass.lines.push_back(LineSpan{taken, start, end, {}, {}, 0, 0});
@@ -323,8 +327,14 @@ void checkLineEnds(const FileBytes& bytes, const std::vector<LineSpan>& lines, F
 void checkLineCount(const LinePass& pass, Findings& out) {
     std::uint64_t count = pass.lineCount;
     if (count > usedLines) {
-        out.add(usedLines + 1, "lines " + decimal(usedLines + 1) + " to " + decimal(count) +
-                                   " are never used: a run reads lines 1 to 100 only (50 quips)");
+        // Empty lines at the end, as editors leave them, lose nothing.
+        std::uint64_t last = pass.lastLineWithText;
+        if (last > usedLines) {
+            out.add(
+                usedLines + 1,
+                (last == usedLines + 1 ? "line 101 is" : "lines 101 to " + decimal(last) + " are") +
+                    std::string(" never used: a run reads lines 1 to 100 only (50 quips)"));
+        }
         return;
     }
     if (count == usedLines) {
