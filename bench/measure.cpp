@@ -1,6 +1,7 @@
 // Runs commands side by side and reports what each run cost.
 //
 //   bench_measure [-jJOBS] RUNS DIR CMD [ARGS...] [::: DIR CMD [ARGS...]]...
+//   bench_measure --groups [-jLANES] GROUPS DIR CMD [ARGS...] [::: ...]...
 //
 // Each command runs RUNS times in its DIR, the commands taking turns so that the
 // machine's noise falls on all of them alike. With -j, up to JOBS runs are
@@ -14,6 +15,16 @@
 // CPU time is user + system time of the child as wait4 gives it; peak memory
 // is the child's own high-water mark (VmHWM), read just before it exits, since
 // the ru_maxrss of a spawned child also counts its parent's memory.
+//
+// With --groups, the runs come in GROUPS groups of one run of each command,
+// the order shuffled anew in each group, the runs of a group one after the
+// other; up to LANES groups are under way at once. A group's runs meet the
+// same neighbours, and no command always follows the same one (what ran just
+// before on a CPU changes what the next run costs), so the ratio of two
+// commands' CPU times within a group is much steadier than a ratio of
+// medians taken over the whole sitting. One line is printed per group: the
+// CPU time in microseconds of each command, in the order given. The status
+// is 1 when any run failed.
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -22,6 +33,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <random>
 #include <spawn.h>
 #include <string>
 #include <sys/ptrace.h>
@@ -97,10 +109,16 @@ struct Running {
     pid_t pid;
     std::size_t command;
     long startUs;
+    std::size_t lane = 0;
 };
 
-// Waits for any of `running` to end and gives its command and sample.
-std::pair<std::size_t, Sample> reapOne(std::vector<Running>& running) {
+struct Ended {
+    Running run;
+    Sample sample;
+};
+
+// Waits for any of `running` to end, and gives that run and what it cost.
+Ended reapOne(std::vector<Running>& running) {
     for (;;) {
         int status = 0;
         rusage usage{};
@@ -119,9 +137,9 @@ std::pair<std::size_t, Sample> reapOne(std::vector<Running>& running) {
         }
         Sample sample{microseconds(usage.ru_utime) + microseconds(usage.ru_stime),
                       nowUs() - it->startUs, -1, !WIFEXITED(status) || WEXITSTATUS(status) != 0};
-        std::size_t command = it->command;
+        Running run = *it;
         running.erase(it);
-        return {command, sample};
+        return {run, sample};
     }
 }
 
@@ -168,17 +186,88 @@ long median(std::vector<long> values) {
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The groups of the --groups form; see the top of this file.
+int measureGroups(std::size_t groups, std::size_t lanes, const std::vector<const char*>& dirs,
+                  std::vector<std::vector<char*>>& commands) {
+    const std::size_t count = commands.size();
+    std::vector<std::vector<long>> cpu(groups, std::vector<long>(count, -1));
+    struct Lane {
+        std::size_t group;
+        std::vector<std::size_t> order;
+        std::size_t next;
+    };
+    std::vector<Lane> lane(std::min(lanes, groups));
+    std::mt19937 shuffler{std::random_device{}()};
+    std::vector<Running> running;
+    std::size_t groupsStarted = 0;
+    int failed = 0;
+    // Starts the next run of lane `l`, taking a new group when its own is
+    // done; gives false when there is no group left for it.
+    auto startNext = [&](std::size_t l) {
+        Lane& it = lane[l];
+        if (it.next == it.order.size()) {
+            if (groupsStarted == groups) {
+                return false;
+            }
+            it.group = groupsStarted++;
+            it.order.resize(count);
+            for (std::size_t c = 0; c < count; ++c) {
+                it.order[c] = c;
+            }
+            std::shuffle(it.order.begin(), it.order.end(), shuffler);
+            it.next = 0;
+        }
+        std::size_t c = it.order[it.next++];
+        running.push_back({startRun(dirs[c], commands[c].data()), c, nowUs(), l});
+        return true;
+    };
+    // The lanes start a little apart: runs that sleep a second would
+    // otherwise keep them in step, every lane waking at the same moment.
+    const long stagger = 1'000'000L / static_cast<long>(lane.size());
+    for (std::size_t l = 0; l < lane.size(); ++l) {
+        if (l > 0) {
+            timespec pause{0, stagger * 1000};
+            nanosleep(&pause, nullptr);
+        }
+        startNext(l);
+    }
+    while (!running.empty()) {
+        Ended ended = reapOne(running);
+        cpu[lane[ended.run.lane].group][ended.run.command] = ended.sample.cpuUs;
+        failed += ended.sample.failed ? 1 : 0;
+        startNext(ended.run.lane);
+    }
+    for (const std::vector<long>& group : cpu) {
+        for (std::size_t c = 0; c < count; ++c) {
+            std::printf(c == 0 ? "%ld" : " %ld", group[c]);
+        }
+        std::printf("\n");
+    }
+    if (failed != 0) {
+        std::fprintf(stderr, "bench_measure: %d runs failed\n", failed);
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::size_t jobs = 1;
-    if (argc > 1 && std::strncmp(argv[1], "-j", 2) == 0) {
-        jobs = static_cast<std::size_t>(std::max(1, std::atoi(argv[1] + 2)));
-        --argc;
-        ++argv;
+    bool groups = false;
+    for (; argc > 1; --argc, ++argv) {
+        if (std::strncmp(argv[1], "-j", 2) == 0) {
+            jobs = static_cast<std::size_t>(std::max(1, std::atoi(argv[1] + 2)));
+        } else if (std::strcmp(argv[1], "--groups") == 0) {
+            groups = true;
+        } else {
+            break;
+        }
     }
     if (argc < 4) {
         std::fprintf(stderr, "usage: bench_measure [-jJOBS] RUNS DIR CMD [ARGS...] "
+                             "[::: DIR CMD [ARGS...]]...\n"
+                             "       bench_measure --groups [-jLANES] GROUPS DIR CMD [ARGS...] "
                              "[::: DIR CMD [ARGS...]]...\n");
         return 2;
     }
@@ -210,6 +299,9 @@ int main(int argc, char** argv) {
         running.push_back({startRun(dirs[c], commands[c].data()), c, nowUs()});
         reapOne(running);
     }
+    if (groups) {
+        return measureGroups(static_cast<std::size_t>(std::max(1, runs)), jobs, dirs, commands);
+    }
     const std::size_t total = static_cast<std::size_t>(runs) * commands.size();
     for (std::size_t started = 0, done = 0; done < total;) {
         if (started < total && running.size() < jobs) {
@@ -217,8 +309,8 @@ int main(int argc, char** argv) {
             running.push_back({startRun(dirs[c], commands[c].data()), c, nowUs()});
             continue;
         }
-        auto [c, sample] = reapOne(running);
-        samples[c].push_back(sample);
+        Ended ended = reapOne(running);
+        samples[ended.run.command].push_back(ended.sample);
         ++done;
     }
     for (std::size_t c = 0; c < commands.size(); ++c) {
