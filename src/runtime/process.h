@@ -5,6 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
+/// Readies the process before anything else runs: standard input, output and
+/// error open (on the null device where they were closed, so that no file the
+/// run opens takes their place), and a file-size limit that makes a write fail
+/// instead of killing the run.
+void startProcess();
+
 /// Writes all `size` bytes to standard output. A failure is ignored: there
 /// is nowhere left to report it.
 void writeStandardOutput(const std::uint8_t* bytes, std::size_t size);
