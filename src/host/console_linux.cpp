@@ -9,7 +9,9 @@
 // flags, the saved terminal settings, and bytes built by our own code.
 
 #include "host/console_host.h"
+#include "host/host_file.h"
 #include "host/terminal_update.h"
+#include "runtime/io_status.h"
 #include "runtime/posix_io.h"
 #include "runtime/report_codes.h"
 
@@ -31,7 +33,6 @@ int terminal = -1;
 termios foundSettings{};
 TerminalSize terminalSize{defaultScreenRows, screenColumns};
 volatile std::sig_atomic_t drawing = 0;
-volatile std::sig_atomic_t breakPending = 0;
 
 // What the terminal shows, and where its cursor was left: the handlers of
 // Ctrl-Z and of the ending signals need both.
@@ -70,7 +71,7 @@ void setUpTerminal() {
     termios settings = foundSettings;
     settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
     settings.c_lflag |= NOFLSH;
-    tcsetattr(terminal, TCSADRAIN, &settings);
+    retryInterrupted([&] { return tcsetattr(terminal, TCSADRAIN, &settings); });
 }
 
 void putTerminalBack(bool fromSignal) {
@@ -85,7 +86,8 @@ void putTerminalBack(bool fromSignal) {
     writeAll(bytes, size);
     // From a signal the output may never drain (a terminal held by Ctrl-S);
     // the settings must come back anyway.
-    tcsetattr(terminal, fromSignal ? TCSANOW : TCSADRAIN, &foundSettings);
+    retryInterrupted(
+        [&] { return tcsetattr(terminal, fromSignal ? TCSANOW : TCSADRAIN, &foundSettings); });
 }
 
 void sendUpdate(const ScreenImage& screen, bool clearFirst) {
@@ -105,40 +107,100 @@ void holdSuspend(int how) {
     sigprocmask(how, &set, nullptr);
 }
 
-// The signals the console watches, and the action each had when it was
-// first watched.
-constexpr auto watchedSignals = std::to_array({SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP});
-static_assert(watchedSignals.size() == 5);
-std::array<struct sigaction, watchedSignals.size()> startActions{};
+// What each watched signal does to the run. Every signal whose default
+// action would end the process is watched, so that none leaves the terminal
+// without echo or a new bulletin's file behind.
+enum class OnSignal : std::uint8_t {
+    interrupt,      ///< Ctrl-C: noted, acted on by the console or a file call
+    end,            ///< ends the run at once with 255
+    endUnlessWrite, ///< as end, unless the kernel raised it for a write
+    fault,          ///< a fault of the program: ends it as the system would
+    suspend,        ///< Ctrl-Z
+};
 
-struct sigaction& startAction(int signal) {
-    std::size_t i = 0;
-    while (i + 1 < watchedSignals.size() && watchedSignals[i] != signal) {
-        ++i;
-    }
-    return startActions[i];
-}
+struct WatchedSignal {
+    int signal;
+    OnSignal does;
+};
+
+constexpr auto watchedSignals = std::to_array<WatchedSignal>({
+    {SIGINT, OnSignal::interrupt},
+    {SIGTERM, OnSignal::end},
+    {SIGHUP, OnSignal::end},
+    {SIGQUIT, OnSignal::end},
+    {SIGPIPE, OnSignal::endUnlessWrite},
+    {SIGUSR1, OnSignal::end},
+    {SIGUSR2, OnSignal::end},
+    {SIGALRM, OnSignal::end},
+    {SIGVTALRM, OnSignal::end},
+    {SIGPROF, OnSignal::end},
+    {SIGXCPU, OnSignal::end},
+    {SIGPWR, OnSignal::end},
+    {SIGSYS, OnSignal::end},
+    {SIGSTKFLT, OnSignal::end},
+    {SIGIO, OnSignal::end},
+    {SIGSEGV, OnSignal::fault},
+    {SIGBUS, OnSignal::fault},
+    {SIGFPE, OnSignal::fault},
+    {SIGILL, OnSignal::fault},
+    {SIGABRT, OnSignal::fault},
+    {SIGTRAP, OnSignal::fault},
+});
+
+// The action each signal had when it was first watched, by signal number,
+// the real-time signals included.
+std::array<struct sigaction, _NSIG> startActions{};
 
 // A signal the run was started with ignored stays ignored: nohup and the
 // shell's background jobs rely on that.
 bool ignoredAtStart(int signal) {
-    return startAction(signal).sa_handler == SIG_IGN;
+    return startActions[static_cast<std::size_t>(signal)].sa_handler == SIG_IGN;
 }
 
 void onBreak(int signal) {
     if (!ignoredAtStart(signal)) {
-        breakPending = 1;
+        noteInterrupt();
     }
+}
+
+// What every end by a signal does first: the terminal as it was found, and
+// no new bulletin's file left behind.
+void tidyUpForSignal() {
+    if (drawing != 0) {
+        putTerminalBack(true);
+        drawing = 0;
+    }
+    hostDiscardUnfinished();
 }
 
 void onEndSignal(int signal) {
     if (ignoredAtStart(signal)) {
         return;
     }
-    if (drawing != 0) {
-        putTerminalBack(true);
-    }
+    tidyUpForSignal();
     _exit(statusInterrupted);
+}
+
+// The kernel raises SIGPIPE in the writer itself, as if the process had sent
+// it; the write then fails with EPIPE, which the run reports (or, for the
+// report itself, ignores). One sent by another process ends the run.
+void onPipe(int signal, siginfo_t* info, void*) {
+    if (info->si_code == SI_USER && info->si_pid == getpid()) {
+        return;
+    }
+    onEndSignal(signal);
+}
+
+// A fault ends the run as it would have without us (a core dump, the
+// sanitizers' report), once the terminal is back: the action found at start
+// is put back, and the fault comes again on return, or is raised again when
+// it was sent.
+void onFault(int signal, siginfo_t* info, void*) {
+    tidyUpForSignal();
+    sigaction(signal, &startActions[static_cast<std::size_t>(signal)], nullptr);
+    if (info->si_code <= 0) {
+        raise(signal);
+    }
 }
 
 void onSuspend(int);
@@ -148,13 +210,36 @@ void onSuspend(int);
 // comes in between finds the old action already stored, since the kernel
 // hands it back before it delivers any signal, and the handler then does
 // nothing.
-void watch(int signal, void (*handler)(int)) {
+//
+// A Ctrl-C must interrupt a call that waits (no SA_RESTART), so that it can
+// stop a run blocked on a file; the terminal's calls are retried instead.
+void watch(int signal, OnSignal does) {
     struct sigaction action {};
-    action.sa_handler = handler;
-    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    struct sigaction& found = startAction(signal);
-    if (sigaction(signal, &action, &found) == 0 && found.sa_handler == SIG_IGN) {
+    switch (does) {
+    case OnSignal::interrupt:
+        action.sa_handler = onBreak;
+        break;
+    case OnSignal::end:
+        action.sa_handler = onEndSignal;
+        action.sa_flags = SA_RESTART;
+        break;
+    case OnSignal::endUnlessWrite:
+        action.sa_sigaction = onPipe;
+        action.sa_flags = SA_RESTART | SA_SIGINFO;
+        break;
+    case OnSignal::fault:
+        action.sa_sigaction = onFault;
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        break;
+    case OnSignal::suspend:
+        action.sa_handler = onSuspend;
+        action.sa_flags = SA_RESTART;
+        break;
+    }
+    struct sigaction& found = startActions[static_cast<std::size_t>(signal)];
+    if (sigaction(signal, &action, &found) == 0 && found.sa_handler == SIG_IGN &&
+        does != OnSignal::fault) {
         sigaction(signal, &found, nullptr);
     }
 }
@@ -178,7 +263,7 @@ void onSuspend(int signal) {
     holdSuspend(SIG_UNBLOCK);
     raise(SIGTSTP); // the run stops here until it is resumed
     holdSuspend(SIG_BLOCK);
-    watch(SIGTSTP, onSuspend);
+    watch(SIGTSTP, OnSignal::suspend);
     if (wasDrawing && inForeground()) {
         terminalSize = querySize();
         drawing = 1;
@@ -200,21 +285,24 @@ TextAttribute hostCursorAttribute() {
 }
 
 std::size_t hostOpenTerminal() {
-    watch(SIGINT, onBreak);
-    watch(SIGTERM, onEndSignal);
-    watch(SIGHUP, onEndSignal);
-    watch(SIGQUIT, onEndSignal);
+    for (const WatchedSignal& watched : watchedSignals) {
+        watch(watched.signal, watched.does);
+    }
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        watch(signal, OnSignal::end);
+    }
     terminal = retryInterrupted([] { return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); });
     if (terminal < 0) {
         return 0; // no controlling terminal: a scheduled job
     }
-    if (!inForeground() || tcgetattr(terminal, &foundSettings) != 0) {
+    if (!inForeground() ||
+        retryInterrupted([] { return tcgetattr(terminal, &foundSettings); }) != 0) {
         ::close(terminal);
         terminal = -1;
         return 0;
     }
     terminalSize = querySize();
-    watch(SIGTSTP, onSuspend);
+    watch(SIGTSTP, OnSignal::suspend);
     // Marked before the settings change, so that a signal arriving in
     // between still puts them back.
     drawing = 1;
@@ -269,16 +357,12 @@ void hostSleep(std::uint32_t milliseconds) {
 }
 
 bool hostTakeBreak() {
-    if (breakPending == 0) {
-        return false;
-    }
-    breakPending = 0;
-    return true;
+    return takeInterrupt();
 }
 
 void hostDropTypeAhead() {
     if (drawing != 0) {
-        tcflush(terminal, TCIFLUSH);
+        retryInterrupted([] { return tcflush(terminal, TCIFLUSH); });
     }
 }
 

@@ -1,6 +1,7 @@
 // The host's file services, as LineFile needs them. Each call either succeeds
-// or gives one of the error report's codes (runtime/report_codes.h);
-// interrupted calls are retried by the host layer and never reach the caller.
+// or gives one of the error report's codes (runtime/report_codes.h).
+// Interrupted calls are retried by the host layer, except one that a Ctrl-C
+// interrupted: it gives statusInterrupted, which ends the run with no report.
 // The host layer implements these in host_file_<platform>.cpp.
 #pragma once
 
@@ -32,9 +33,14 @@ struct HostWrite {
 /// directory is refused with code 5.
 HostOpen hostOpenExisting(const char* name, std::uint8_t* scratch, std::size_t scratchSize);
 
-/// Opens `name` of the current directory for writing at its start, creating
-/// it if it does not exist (an existing one is found as hostOpenExisting finds
-/// it). An existing file keeps its length until hostCut.
+/// Opens `name` of the current directory for writing a new content of it
+/// (an existing file is found as hostOpenExisting finds it). Where the host
+/// can, the bytes go to a new file beside it, which hostFinish puts in its
+/// place at once: until then the old file is whole, and afterwards the new
+/// one is. Where it cannot (a device, a file of several names, a folder the
+/// run may not create in), the file is cut to length 0 here and written in
+/// place. A file open for reading (through any link) is refused with code 5, as is a
+/// file whose permissions forbid writing. One file is written at a time.
 HostOpen hostCreate(const char* name, std::uint8_t* scratch, std::size_t scratchSize);
 
 /// Reads up to `size` bytes.
@@ -44,12 +50,22 @@ HostRead hostRead(HostFile file, std::uint8_t* into, std::size_t size);
 /// stores nothing gives 101.
 HostWrite hostWrite(HostFile file, const std::uint8_t* bytes, std::size_t size);
 
-/// Cuts a file open for writing to `length` bytes. A handle that is no
-/// regular file, such as a device, has no length to cut and gives 0.
-std::uint8_t hostCut(HostFile file, std::uint64_t length);
+/// Ends writing a file opened by hostCreate whose every byte was stored: the
+/// new content takes the old one's place, and the handle is released. On a
+/// failure the old content stays.
+std::uint8_t hostFinish(HostFile file);
 
 /// The process's standard output, for the text that a run is asked for.
 HostFile hostStandardOutput();
 
-/// Releases the handle. Its code is that of output the host stored late.
+/// Gives up a file opened by hostCreate: the new content is thrown away and
+/// the handle released. What was written in place stays.
+void hostAbandon(HostFile file);
+
+/// Throws away the new content of a file being written, if there is one, so
+/// that a run that ends without finishing it leaves the old one alone. Safe
+/// to call from a signal handler, and more than once.
+void hostDiscardUnfinished();
+
+/// Releases a handle opened by hostOpenExisting.
 std::uint8_t hostClose(HostFile file);

@@ -1,5 +1,7 @@
-// LineFile's host services on Linux: POSIX file descriptors, and a lookup
-// that forgives the case of file names carried over from DOS media.
+// LineFile's host services on Linux: POSIX file descriptors, a lookup that
+// forgives the case of file names carried over from DOS media, and the
+// replacement of a file through a new one renamed over it, so that a reader
+// (the board showing the bulletin to a caller) never sees a mix of the two.
 
 #include "host/errno_codes_linux.h"
 #include "host/host_file.h"
@@ -7,9 +9,15 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +47,8 @@ constexpr auto errnoCodes = std::to_array<ErrnoCode>({
     {ENOMEDIUM, codeDriveNotReady},
     {ENXIO, codeDriveNotReady},
     {ENODEV, codeDriveNotReady},
+    // Only a call that a Ctrl-C interrupted gives up with EINTR.
+    {EINTR, statusInterrupted},
 });
 
 constexpr std::uint8_t upperAscii(std::uint8_t byte) {
@@ -56,7 +66,11 @@ bool sameIgnoringCase(const char* a, const char* b) {
 }
 
 int openRetrying(const char* name, int flags) {
-    return retryInterrupted([&] { return ::open(name, flags | O_CLOEXEC, 0666); });
+    return retryUnlessInterrupted([&] { return ::open(name, flags | O_CLOEXEC, 0666); });
+}
+
+int openAtRetrying(int folder, const char* name, int flags) {
+    return retryUnlessInterrupted([&] { return ::openat(folder, name, flags | O_CLOEXEC, 0666); });
 }
 
 int descriptor(HostFile file) {
@@ -123,6 +137,315 @@ int openAnyCase(const char* name, int flags, std::uint8_t* scratch, std::size_t 
     return openRetrying(variant, flags);
 }
 
+// -- The files open for reading ---------------------------------------------
+// A bulletin that is one of them (through a symbolic or a hard link) is
+// refused: the quip file is never written.
+
+struct OpenForReading {
+    int descriptor;
+    dev_t device;
+    ino_t inode;
+};
+std::array<OpenForReading, 4> openForReading{};
+std::size_t openForReadingCount = 0;
+
+void rememberReading(int fd, const struct stat& status) {
+    if (openForReadingCount < openForReading.size()) {
+        openForReading[openForReadingCount++] = {fd, status.st_dev, status.st_ino};
+    }
+}
+
+void forgetReading(int fd) {
+    for (std::size_t i = 0; i < openForReadingCount; ++i) {
+        if (openForReading[i].descriptor == fd) {
+            openForReading[i] = openForReading[--openForReadingCount];
+            return;
+        }
+    }
+}
+
+bool openForReadingNow(const struct stat& status) {
+    for (std::size_t i = 0; i < openForReadingCount; ++i) {
+        if (openForReading[i].device == status.st_dev && openForReading[i].inode == status.st_ino) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// -- Where a written file's bytes belong ------------------------------------
+
+// The folder and the name of the file itself, past every symbolic link, so
+// that replacing it leaves a link a link and puts the new file where the old
+// one was. `folder` is AT_FDCWD or a descriptor opened here.
+struct Location {
+    int folder = AT_FDCWD;
+    char name[NAME_MAX + 1] = {};
+    bool exists = false;
+    struct stat status {};
+};
+
+void closeFolder(int folder) {
+    if (folder != AT_FDCWD) {
+        ::close(folder);
+    }
+}
+
+bool copyName(char* to, const char* from, std::size_t length) {
+    if (length > NAME_MAX) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::memcpy(to, from, length);
+    to[length] = '\0';
+    return true;
+}
+
+// Follows the link `where` names to what it points at. Gives false with
+// errno set on failure, and false with errno 0 for a link to a folder
+// ("dir/", "..") or to a name that cannot be replaced beside it.
+bool followLink(Location& where, char* text, std::size_t textSize) {
+    ssize_t length = ::readlinkat(where.folder, where.name, text, textSize - 1);
+    if (length < 0) {
+        return false;
+    }
+    text[length] = '\0';
+    const char* slash = std::strrchr(text, '/');
+    const char* last = slash != nullptr ? slash + 1 : text;
+    if (*last == '\0' || std::strcmp(last, ".") == 0 || std::strcmp(last, "..") == 0) {
+        errno = 0;
+        return false;
+    }
+    if (slash != nullptr) {
+        // The folder part, from the link's own folder: "/x" is the root.
+        std::size_t folderLength = slash == text ? 1 : static_cast<std::size_t>(slash - text);
+        char saved = text[folderLength];
+        text[folderLength] = '\0';
+        int folder = openAtRetrying(where.folder, text, O_PATH | O_DIRECTORY);
+        text[folderLength] = saved;
+        if (folder < 0) {
+            return false;
+        }
+        closeFolder(where.folder);
+        where.folder = folder;
+    }
+    return copyName(where.name, last, std::strlen(last));
+}
+
+// Finds the file `name` of the current directory, or its one case variant,
+// past its links. Gives 0 or an errno; -1 when a link leads to something that
+// cannot be replaced beside it, which is then written through the link.
+int locate(const char* name, Location& where, std::uint8_t* scratch, std::size_t scratchSize) {
+    copyName(where.name, name, std::strlen(name));
+    if (::fstatat(AT_FDCWD, name, &where.status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) {
+            return errno;
+        }
+        char variant[NAME_MAX + 1];
+        if (!findCaseVariant(name, variant, NAME_MAX, scratch, scratchSize)) {
+            return 0; // a new file under the name as the program spells it
+        }
+        copyName(where.name, variant, std::strlen(variant));
+        if (::fstatat(AT_FDCWD, variant, &where.status, AT_SYMLINK_NOFOLLOW) != 0) {
+            return errno == ENOENT ? 0 : errno;
+        }
+    }
+    char text[PATH_MAX];
+    for (int hops = 0; S_ISLNK(where.status.st_mode); ++hops) {
+        if (hops == 40) {
+            return ELOOP;
+        }
+        if (!followLink(where, text, sizeof text)) {
+            return errno != 0 ? errno : -1;
+        }
+        if (::fstatat(where.folder, where.name, &where.status, AT_SYMLINK_NOFOLLOW) != 0) {
+            return errno == ENOENT ? 0 : errno; // a dangling link: its target is made
+        }
+    }
+    where.exists = true;
+    return 0;
+}
+
+// -- The replacement under way ----------------------------------------------
+// Its new file has a name of this form, beside the file it replaces. It is
+// locked while its run lives, so that a later run can tell one left behind
+// by a killed run (unlocked) and remove it.
+
+constexpr char newFilePrefix[] = ".QUIPZ.BBS.";
+constexpr std::size_t newFilePrefixLength = sizeof newFilePrefix - 1;
+constexpr std::size_t newFileUniqueLength = 6;
+constexpr std::size_t newFileNameLength = newFilePrefixLength + newFileUniqueLength;
+constexpr char uniqueAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+constexpr std::size_t uniqueAlphabetSize = sizeof uniqueAlphabet - 1;
+
+bool isNewFileName(const char* name) {
+    if (std::strncmp(name, newFilePrefix, newFilePrefixLength) != 0 ||
+        std::strlen(name) != newFileNameLength) {
+        return false;
+    }
+    for (std::size_t i = newFilePrefixLength; i < newFileNameLength; ++i) {
+        if (std::memchr(uniqueAlphabet, name[i], uniqueAlphabetSize) == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// What a signal handler needs to remove the new file: plain values, written
+// before `replacing` is set.
+struct Replacement {
+    int folder;
+    int descriptor;
+    char newName[newFileNameLength + 1];
+    char target[NAME_MAX + 1];
+};
+Replacement replacement{AT_FDCWD, -1, {}, {}};
+volatile std::sig_atomic_t replacing = 0;
+bool discardAtExit = false;
+
+// Names need only differ between runs that overlap: the monotonic clock's
+// nanoseconds and the stack's address (randomised per process), stirred.
+std::uint64_t nextUnique(std::uint64_t& state) {
+    state += 0x9E3779B97F4A7C15u;
+    std::uint64_t z = state;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+}
+
+void makeNewFileName(char* name, std::uint64_t& state) {
+    std::memcpy(name, newFilePrefix, newFilePrefixLength);
+    std::uint64_t bits = nextUnique(state);
+    for (std::size_t i = newFilePrefixLength; i < newFileNameLength; ++i) {
+        name[i] = uniqueAlphabet[bits % uniqueAlphabetSize];
+        bits /= uniqueAlphabetSize;
+    }
+    name[newFileNameLength] = '\0';
+}
+
+// Removes the new files that killed runs left in `folder`: those no living
+// run holds locked.
+void removeLeftBehind(int folder, std::uint8_t* scratch, std::size_t scratchSize) {
+    int dir = openAtRetrying(folder, ".", O_RDONLY | O_DIRECTORY);
+    if (dir < 0) {
+        return;
+    }
+    for (;;) {
+        ssize_t got = retryInterrupted([&] { return getdents64(dir, scratch, scratchSize); });
+        if (got <= 0) {
+            break;
+        }
+        for (ssize_t at = 0; at < got;) {
+            dirent64 entry;
+            std::memcpy(&entry, scratch + at, offsetof(dirent64, d_name));
+            const char* entryName =
+                reinterpret_cast<const char*>(scratch + at + offsetof(dirent64, d_name));
+            if (isNewFileName(entryName)) {
+                int fd = openAtRetrying(dir, entryName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+                struct stat status;
+                if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &status) == 0 &&
+                    S_ISREG(status.st_mode)) {
+                    ::unlinkat(dir, entryName, 0);
+                }
+                if (fd >= 0) {
+                    ::close(fd);
+                }
+            }
+            at += entry.d_reclen;
+        }
+    }
+    ::close(dir);
+}
+
+void discardAtProcessExit() {
+    hostDiscardUnfinished();
+}
+
+// Creates the new file beside `where`, locked, with the old file's mode and,
+// where the run may, its owner and group. Gives the descriptor, or -1 with
+// errno set.
+int createNewFile(const Location& where) {
+    std::uint64_t state = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&state));
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    state ^= static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u +
+             static_cast<std::uint64_t>(now.tv_nsec);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[newFileNameLength + 1];
+        makeNewFileName(name, state);
+        int fd = openAtRetrying(where.folder, name, O_WRONLY | O_CREAT | O_EXCL);
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return -1;
+        }
+        std::memcpy(replacement.newName, name, sizeof name);
+        replacement.folder = where.folder;
+        replacement.descriptor = fd;
+        std::memcpy(replacement.target, where.name, sizeof replacement.target);
+        replacing = 1;
+        // A run sweeping the folder may have taken the file for one left
+        // behind between its creation and the lock: then it is gone, or about
+        // to be, and another name is tried. A file system without locks
+        // (ENOLCK) still gets its bulletin.
+        struct stat status;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno != ENOLCK) {
+            replacing = 0;
+            ::close(fd);
+            continue;
+        }
+        if (::fstat(fd, &status) != 0) {
+            int error = errno;
+            hostAbandon(fileOf(fd));
+            errno = error;
+            return -1;
+        }
+        if (status.st_nlink == 0) {
+            replacing = 0;
+            ::close(fd);
+            continue;
+        }
+        if (where.exists) {
+            const struct stat& old = where.status;
+            if ((status.st_uid != old.st_uid || status.st_gid != old.st_gid) &&
+                ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+                // Not the owner's to give: keep the group at least, if the
+                // run is one of its members; otherwise the run's own.
+                ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+            }
+            if ((status.st_mode & 07777) != (old.st_mode & 07777) &&
+                ::fchmod(fd, old.st_mode & 07777) != 0) {
+                int error = errno;
+                hostAbandon(fileOf(fd));
+                errno = error;
+                return -1;
+            }
+        }
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Whether the run may replace `where` by a rename: a folder with the sticky
+// bit (as /tmp) lets only the file's owner, the folder's owner and root do it.
+bool mayRenameOver(const Location& where) {
+    uid_t me = ::geteuid();
+    if (me == 0 || where.status.st_uid == me) {
+        return true;
+    }
+    struct stat folder;
+    if (::fstatat(where.folder, ".", &folder, 0) != 0) {
+        return true; // the rename will tell
+    }
+    return (folder.st_mode & S_ISVTX) == 0 || folder.st_uid == me;
+}
+
+HostOpen failedOpen(int error) {
+    return {HostFile::none, ioCodeForErrno(error, IoDirection::writing)};
+}
+
 } // namespace
 
 std::uint8_t ioCodeForErrno(int error, IoDirection direction) {
@@ -145,28 +468,86 @@ HostOpen hostOpenExisting(const char* name, std::uint8_t* scratch, std::size_t s
     // Linux opens a directory for reading without complaint; a quip file that
     // is a directory is refused here, as on systems that will not open one.
     struct stat status;
-    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-        ::close(fd);
-        return {HostFile::none, codeAccessDenied};
+    if (::fstat(fd, &status) == 0) {
+        if (S_ISDIR(status.st_mode)) {
+            ::close(fd);
+            return {HostFile::none, codeAccessDenied};
+        }
+        rememberReading(fd, status);
     }
     return {fileOf(fd), 0};
 }
 
 HostOpen hostCreate(const char* name, std::uint8_t* scratch, std::size_t scratchSize) {
-    // An existing bulletin is rewritten under whatever case it has; only when
-    // there is none is the name created as the program spells it. It is not
-    // truncated here: ext4 flushes a file cut to length 0 and written again as
-    // soon as it is closed, which costs a run more than all its other work.
-    // The file is cut to what was written instead (hostCut).
-    int fd = openAnyCase(name, O_WRONLY, scratch, scratchSize);
-    if (fd < 0 && errno == ENOENT) {
-        fd = openRetrying(name, O_WRONLY | O_CREAT);
+    Location where;
+    int found = locate(name, where, scratch, scratchSize);
+    if (found > 0) {
+        closeFolder(where.folder);
+        // A create that meets a missing folder (a link into one) is "path
+        // not found": the file itself is what the create would make.
+        return failedOpen(found == ENOENT ? ENOTDIR : found);
     }
-    return opened(fd, IoDirection::writing);
+    int inPlaceFlags = O_WRONLY | O_TRUNC;
+    const char* inPlaceName = where.name;
+    if (found < 0) {
+        closeFolder(where.folder);
+        where.folder = AT_FDCWD;
+        inPlaceName = name; // through the link, and let the system judge it
+    } else if (where.exists) {
+        const struct stat& status = where.status;
+        if (openForReadingNow(status) || S_ISDIR(status.st_mode)) {
+            closeFolder(where.folder);
+            return {HostFile::none, codeAccessDenied};
+        }
+        // Read-only by its permission bits, even to root: the sysop's word.
+        bool regular = S_ISREG(status.st_mode);
+        if (regular && (status.st_mode & 0222) == 0) {
+            closeFolder(where.folder);
+            return {HostFile::none, codeAccessDenied};
+        }
+        if (::faccessat(where.folder, where.name, W_OK, AT_EACCESS) != 0) {
+            int error = errno;
+            closeFolder(where.folder);
+            return failedOpen(error);
+        }
+        // A device or a FIFO has no content to replace, and a file of
+        // several names must change under all of them: both are written in
+        // place, as is a file the run may write but not rename over.
+        if (!regular || status.st_nlink > 1 || !mayRenameOver(where)) {
+            found = -1;
+        }
+    }
+    if (found == 0) {
+        removeLeftBehind(where.folder, scratch, scratchSize);
+        int fd = createNewFile(where);
+        if (fd >= 0) {
+            if (!discardAtExit) {
+                // Every end of the run goes through exit or a signal handler;
+                // this covers the first, the handlers call it themselves.
+                std::atexit(discardAtProcessExit);
+                discardAtExit = true;
+            }
+            return {fileOf(fd), 0};
+        }
+        // A folder the run may not create in still lets it write a bulletin
+        // that it may write.
+        if (!where.exists || (errno != EACCES && errno != EPERM)) {
+            int error = errno;
+            closeFolder(where.folder);
+            return failedOpen(error == ENOENT ? ENOTDIR : error);
+        }
+    }
+    int fd = openAtRetrying(where.folder, inPlaceName, inPlaceFlags);
+    int error = errno;
+    closeFolder(where.folder);
+    if (fd < 0) {
+        return failedOpen(error == ENOENT ? ENOTDIR : error);
+    }
+    return {fileOf(fd), 0};
 }
 
 HostRead hostRead(HostFile file, std::uint8_t* into, std::size_t size) {
-    ssize_t got = retryInterrupted([&] { return ::read(descriptor(file), into, size); });
+    ssize_t got = retryUnlessInterrupted([&] { return ::read(descriptor(file), into, size); });
     if (got < 0) {
         return {0, ioCodeForErrno(errno, IoDirection::reading)};
     }
@@ -176,7 +557,11 @@ HostRead hostRead(HostFile file, std::uint8_t* into, std::size_t size) {
 HostWrite hostWrite(HostFile file, const std::uint8_t* bytes, std::size_t size) {
     // A partial write is asked again for the rest: the next call either
     // stores it or tells why not (a full disk gives ENOSPC, hence 101).
-    StoreResult result = storeAll(descriptor(file), bytes, size);
+    StoreResult result = storeAll(
+        [file](const std::uint8_t* from, std::size_t count) {
+            return retryUnlessInterrupted([&] { return ::write(descriptor(file), from, count); });
+        },
+        bytes, size);
     if (result.stored == size) {
         return {size, 0};
     }
@@ -184,13 +569,44 @@ HostWrite hostWrite(HostFile file, const std::uint8_t* bytes, std::size_t size) 
                                              : codeDiskWriteError};
 }
 
-std::uint8_t hostCut(HostFile file, std::uint64_t length) {
-    int cut =
-        retryInterrupted([&] { return ::ftruncate(descriptor(file), static_cast<off_t>(length)); });
-    if (cut == 0 || errno == EINVAL) {
-        return 0; // EINVAL: a device or a pipe, which has no length to cut
+std::uint8_t hostFinish(HostFile file) {
+    int fd = descriptor(file);
+    if (replacing == 0 || replacement.descriptor != fd) {
+        return hostClose(file); // written in place
     }
-    return ioCodeForErrno(errno, IoDirection::writing);
+    // Renamed while still open and locked, so that no sweep takes it for a
+    // file left behind. A rename over an existing file on ext4 starts the
+    // new data on its way to the disk, as a crash would otherwise leave an
+    // empty bulletin.
+    int renamed = retryUnlessInterrupted([] {
+        return ::renameat(replacement.folder, replacement.newName, replacement.folder,
+                          replacement.target);
+    });
+    if (renamed != 0) {
+        int error = errno;
+        hostAbandon(file);
+        return ioCodeForErrno(error, IoDirection::writing);
+    }
+    replacing = 0;
+    closeFolder(replacement.folder);
+    replacement.folder = AT_FDCWD;
+    return hostClose(file);
+}
+
+void hostAbandon(HostFile file) {
+    if (replacing != 0 && replacement.descriptor == descriptor(file)) {
+        hostDiscardUnfinished();
+        closeFolder(replacement.folder);
+        replacement.folder = AT_FDCWD;
+    }
+    ::close(descriptor(file));
+}
+
+void hostDiscardUnfinished() {
+    if (replacing != 0) {
+        replacing = 0;
+        ::unlinkat(replacement.folder, replacement.newName, 0);
+    }
 }
 
 HostFile hostStandardOutput() {
@@ -198,6 +614,7 @@ HostFile hostStandardOutput() {
 }
 
 std::uint8_t hostClose(HostFile file) {
+    forgetReading(descriptor(file));
     // Linux releases the descriptor even when close is interrupted, so EINTR
     // is no failure and is not retried. Errors that close reports are those of
     // output stored late, hence the write direction.

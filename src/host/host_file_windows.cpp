@@ -67,7 +67,7 @@ HostOpen hostOpenExisting(const char* name, std::uint8_t*, std::size_t) {
 HostOpen hostCreate(const char* name, std::uint8_t*, std::size_t) {
     // Readers may go on reading the old bulletin; another writer is refused
     // with a sharing violation, 32. A read-only file gives ERROR_ACCESS_DENIED.
-    // The file is cut to what was written at close (hostCut), as on Linux.
+    // The file is cut to what was written at close (hostFinish).
     return opened(CreateFileW(widened(name).text, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
@@ -100,18 +100,37 @@ HostWrite hostWrite(HostFile file, const std::uint8_t* bytes, std::size_t size) 
     return {stored, 0};
 }
 
-std::uint8_t hostCut(HostFile file, std::uint64_t length) {
-    HANDLE handle = handleOf(file);
+namespace {
+
+// Cuts a file written in place behind what was written, which is where the
+// file pointer stands. A device, such as NUL, has no length to cut.
+std::uint8_t cutAtPointer(HANDLE handle) {
     if (GetFileType(handle) != FILE_TYPE_DISK) {
-        return 0; // a device, such as NUL: there is no length to cut
+        return 0;
     }
-    LARGE_INTEGER at{};
-    at.QuadPart = static_cast<LONGLONG>(length);
-    if (!SetFilePointerEx(handle, at, nullptr, FILE_BEGIN) || !SetEndOfFile(handle)) {
+    if (!SetEndOfFile(handle)) {
         return lastErrorCode(WindowsIo::writing);
     }
     return 0;
 }
+
+} // namespace
+
+// The bulletin is written in place here, and cut at close: a replacement
+// through a new file (ReplaceFileW) is not built for Windows yet.
+std::uint8_t hostFinish(HostFile file) {
+    std::uint8_t cut = cutAtPointer(handleOf(file));
+    std::uint8_t closed = hostClose(file);
+    return cut != 0 ? cut : closed;
+}
+
+void hostAbandon(HostFile file) {
+    // What was stored stays, with nothing of the old content behind it.
+    cutAtPointer(handleOf(file));
+    hostClose(file);
+}
+
+void hostDiscardUnfinished() {}
 
 HostFile hostStandardOutput() {
     return fileOf(GetStdHandle(STD_OUTPUT_HANDLE));

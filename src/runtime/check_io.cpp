@@ -3,6 +3,7 @@
 #include "runtime/byte_string.h"
 #include "runtime/io_status.h"
 #include "runtime/process.h"
+#include "runtime/report_codes.h"
 
 namespace {
 
@@ -80,6 +81,11 @@ void haltWithReport(std::uint8_t code, Site site) {
     // with 255 and no report; so it comes first.
     if (consoleCloser != nullptr) {
         consoleCloser();
+    }
+    // A Ctrl-C that stopped a file call ends the run as a Ctrl-Break does:
+    // with no report. The console's close has acted on it when there is one.
+    if (code == statusInterrupted) {
+        endProcess(statusInterrupted);
     }
     std::array<std::uint8_t, reportLength> report = formatReport(code, site);
     writeStandardOutput(report.data(), report.size());

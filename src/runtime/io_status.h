@@ -11,6 +11,16 @@ std::uint8_t pendingIoCode();
 /// failure is the one reported. A `code` of 0 changes nothing.
 void failIo(std::uint8_t code);
 
+/// Notes a Ctrl-C (the operator's break). Safe to call from a signal
+/// handler: it only sets a flag.
+void noteInterrupt();
+
+/// Tells whether a Ctrl-C was noted and not yet taken.
+bool interruptPending();
+
+/// Tells whether a Ctrl-C was noted, and forgets it.
+bool takeInterrupt();
+
 /// Forgets the pending code. Only tests call this: the program itself never
 /// recovers from a failure.
 void clearPendingIoCode();

@@ -3,6 +3,8 @@
 // *_linux.cpp file goes through these instead of a loop of its own.
 #pragma once
 
+#include "runtime/io_status.h"
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +19,19 @@ template <typename Call> auto retryInterrupted(Call call) {
     for (;;) {
         auto result = call();
         if (result >= 0 || errno != EINTR) {
+            return result;
+        }
+    }
+}
+
+/// As retryInterrupted, but a call that a Ctrl-C interrupted is not made
+/// again: it fails with EINTR, which ends the run. The file calls go through
+/// this, so that a Ctrl-C stops a run blocked on a file that never answers
+/// (a FIFO with no writer, a hung network share).
+template <typename Call> auto retryUnlessInterrupted(Call call) {
+    for (;;) {
+        auto result = call();
+        if (result >= 0 || errno != EINTR || interruptPending()) {
             return result;
         }
     }

@@ -6,6 +6,10 @@
 
 #include <windows.h>
 
+// Windows has no file-size signal, and a program started without standard
+// handles gets none reused by its files: there is nothing to ready.
+void startProcess() {}
+
 void writeStandardOutput(const std::uint8_t* bytes, std::size_t size) {
     // Without a standard output (a program started detached) there is
     // nowhere to report to; a failed write is ignored for the same reason.

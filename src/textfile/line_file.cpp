@@ -2,6 +2,7 @@
 
 #include "host/host_file.h"
 #include "runtime/io_status.h"
+#include "runtime/report_codes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,20 +21,17 @@ void startEmpty(LineFile& file, FileMode mode, HostFile handle) {
     file.bufferFill = 0;
     file.bufferStart = 0;
     file.storedBytes = 0;
+    file.lastReadFull = false;
 }
 
 // Stores the buffered output. The buffer is emptied whatever happens: output
-// that could not be stored is lost, as the bulletin's failure rule expects.
-// After a failed write the file is cut behind what was stored, so that it
-// holds the beginning of the new text and nothing of an older one.
+// that could not be stored is lost, and the file is then given up at close
+// (or at the end of the run), which leaves the old content as it was.
 void storeOutput(LineFile& file) {
     if (file.bufferFill != 0 && pendingIoCode() == 0) {
         HostWrite written = hostWrite(file.handle, file.buffer, file.bufferFill);
         file.storedBytes += written.stored;
-        if (written.code != 0) {
-            failIo(written.code);
-            hostCut(file.handle, file.storedBytes);
-        }
+        failIo(written.code);
     }
     file.bufferFill = 0;
 }
@@ -53,11 +51,20 @@ bool fillBuffer(LineFile& file) {
     // costs a page fault, and a quip file's 100 lines fit in the first read,
     // so a run on a huge file costs what a run on a small one does. Reads
     // that go on through a long line take the whole buffer at a time.
+    //
+    // A Ctrl-C while the reads go on through input with no line end (a huge
+    // file, or /dev/zero, which never ends) stops the run here: nothing else
+    // would ever act on it.
+    if (file.lastReadFull && interruptPending()) {
+        failIo(statusInterrupted);
+        return false;
+    }
     std::size_t want = file.bufferFill == 0 ? lineFileFirstReadSize : sizeof file.buffer;
     file.bufferStart += file.bufferFill;
     HostRead got = hostRead(file.handle, file.buffer, want);
     file.bufferPos = 0;
     file.bufferFill = static_cast<std::uint32_t>(got.count);
+    file.lastReadFull = got.count == want;
     if (got.code != 0) {
         failIo(got.code);
         file.bufferFill = 0;
@@ -200,11 +207,12 @@ void close(LineFile& file) {
     if (file.mode == FileMode::writing) {
         storeOutput(file);
         if (pendingIoCode() == 0) {
-            failIo(hostCut(file.handle, file.storedBytes));
+            failIo(hostFinish(file.handle));
+        } else {
+            hostAbandon(file.handle);
         }
+    } else {
+        failIo(hostClose(file.handle));
     }
-    std::uint8_t closed = hostClose(file.handle);
-    // A close that fails after a failed write must not hide the write's code.
-    failIo(closed);
     startEmpty(file, FileMode::closed, HostFile::none);
 }

@@ -53,6 +53,9 @@ struct LineFile {
     std::uint64_t bufferStart = 0;
     /// Writing: bytes stored in the file so far.
     std::uint64_t storedBytes = 0;
+    /// Reading: the last read gave all it was asked for, so the input may go
+    /// on without end.
+    bool lastReadFull = false;
     std::uint8_t buffer[lineFileBufferSize];
 };
 
@@ -72,7 +75,8 @@ void openForReading(LineFile& file);
 /// end of the file. A line feed on its own is an ordinary byte. At the end of
 /// the text the line is empty, however often it is read. A read error leaves
 /// its code pending; while a code is pending nothing is read and the line is
-/// empty.
+/// empty. A Ctrl-C noted while the reads go on through input that fills every
+/// read leaves statusInterrupted pending.
 LineText readLine(LineFile& file, std::uint8_t maxLength);
 
 /// The offset in the file of the next byte a read would look at: where the
@@ -80,11 +84,12 @@ LineText readLine(LineFile& file, std::uint8_t maxLength);
 /// the file). 0 for a file that is not open for reading.
 std::uint64_t readOffset(const LineFile& file);
 
-/// Closes `file` if open, then creates the bound file, or opens an existing
-/// one, for writing at its start. An existing file holds exactly what was
-/// written once it is closed, or once a write fails: no old byte is left
-/// behind what was stored. On failure the error code is left pending and
-/// `file` stays closed. Does nothing while a code is pending.
+/// Closes `file` if open, then starts writing the bound file anew (see
+/// hostCreate): an existing one keeps its old content until the close puts
+/// the new one in its place whole; a failed write or a run that ends before
+/// the close leaves the old content as it was. On failure the error code is
+/// left pending and `file` stays closed. Does nothing while a code is
+/// pending.
 void createForWriting(LineFile& file);
 
 /// Appends `bytes` unchanged to a file open for writing. Output is stored
@@ -96,7 +101,8 @@ void writeText(LineFile& file, std::span<const std::uint8_t> bytes);
 void endLine(LineFile& file);
 
 /// For a file open for writing, first stores all output not yet stored; then
-/// closes the file. A file open for reading is simply closed, a closed one
+/// puts the new content in place and closes the file, or, when a code is
+/// pending, gives the new content up. A file open for reading is simply closed, a closed one
 /// left alone. A failure leaves its code pending; the file counts as closed
 /// either way.
 void close(LineFile& file);
