@@ -193,12 +193,12 @@ void onPipe(int signal, siginfo_t* info, void*) {
 
 // A fault ends the run as it would have without us (a core dump, the
 // sanitizers' report), once the terminal is back: the action found at start
-// is put back, and the fault comes again on return, or is raised again when
-// it was sent.
+// is put back, and a fault the program met comes again on return; one sent
+// (or one the kernel gives no fault code) is raised again.
 void onFault(int signal, siginfo_t* info, void*) {
     tidyUpForSignal();
     sigaction(signal, &startActions[static_cast<std::size_t>(signal)], nullptr);
-    if (info->si_code <= 0) {
+    if (info->si_code <= 0 || info->si_code == SI_KERNEL) {
         raise(signal);
     }
 }

@@ -173,6 +173,10 @@ bool openForReadingNow(const struct stat& status) {
     return false;
 }
 
+int statRetrying(int folder, const char* name, struct stat& status, int flags) {
+    return retryUnlessInterrupted([&] { return ::fstatat(folder, name, &status, flags); });
+}
+
 // -- Where a written file's bytes belong ------------------------------------
 
 // The folder and the name of the file itself, past every symbolic link, so
@@ -205,7 +209,8 @@ bool copyName(char* to, const char* from, std::size_t length) {
 // errno set on failure, and false with errno 0 for a link to a folder
 // ("dir/", "..") or to a name that cannot be replaced beside it.
 bool followLink(Location& where, char* text, std::size_t textSize) {
-    ssize_t length = ::readlinkat(where.folder, where.name, text, textSize - 1);
+    ssize_t length = retryUnlessInterrupted(
+        [&] { return ::readlinkat(where.folder, where.name, text, textSize - 1); });
     if (length < 0) {
         return false;
     }
@@ -237,7 +242,7 @@ bool followLink(Location& where, char* text, std::size_t textSize) {
 // cannot be replaced beside it, which is then written through the link.
 int locate(const char* name, Location& where, std::uint8_t* scratch, std::size_t scratchSize) {
     copyName(where.name, name, std::strlen(name));
-    if (::fstatat(AT_FDCWD, name, &where.status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (statRetrying(AT_FDCWD, name, where.status, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT) {
             return errno;
         }
@@ -246,7 +251,7 @@ int locate(const char* name, Location& where, std::uint8_t* scratch, std::size_t
             return 0; // a new file under the name as the program spells it
         }
         copyName(where.name, variant, std::strlen(variant));
-        if (::fstatat(AT_FDCWD, variant, &where.status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (statRetrying(AT_FDCWD, variant, where.status, AT_SYMLINK_NOFOLLOW) != 0) {
             return errno == ENOENT ? 0 : errno;
         }
     }
@@ -258,7 +263,7 @@ int locate(const char* name, Location& where, std::uint8_t* scratch, std::size_t
         if (!followLink(where, text, sizeof text)) {
             return errno != 0 ? errno : -1;
         }
-        if (::fstatat(where.folder, where.name, &where.status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (statRetrying(where.folder, where.name, where.status, AT_SYMLINK_NOFOLLOW) != 0) {
             return errno == ENOENT ? 0 : errno; // a dangling link: its target is made
         }
     }
@@ -371,31 +376,33 @@ int createNewFile(const Location& where) {
     state ^= static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u +
              static_cast<std::uint64_t>(now.tv_nsec);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char name[newFileNameLength + 1];
-        makeNewFileName(name, state);
-        int fd = openAtRetrying(where.folder, name, O_WRONLY | O_CREAT | O_EXCL);
+        // Noted before the create, so that a signal right after it still
+        // finds the file to remove; before the create, removing the name
+        // finds nothing.
+        makeNewFileName(replacement.newName, state);
+        replacement.folder = where.folder;
+        std::memcpy(replacement.target, where.name, sizeof replacement.target);
+        replacing = 1;
+        int fd = openAtRetrying(where.folder, replacement.newName, O_WRONLY | O_CREAT | O_EXCL);
         if (fd < 0) {
+            replacing = 0;
             if (errno == EEXIST) {
                 continue;
             }
             return -1;
         }
-        std::memcpy(replacement.newName, name, sizeof name);
-        replacement.folder = where.folder;
         replacement.descriptor = fd;
-        std::memcpy(replacement.target, where.name, sizeof replacement.target);
-        replacing = 1;
         // A run sweeping the folder may have taken the file for one left
-        // behind between its creation and the lock: then it is gone, or about
-        // to be, and another name is tried. A file system without locks
-        // (ENOLCK) still gets its bulletin.
+        // behind between its creation and the lock: then it holds the lock,
+        // and another name is tried. Without locks (ENOLCK, or a lock that
+        // fails otherwise) the run still gets its bulletin.
         struct stat status;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno != ENOLCK) {
-            replacing = 0;
-            ::close(fd);
+        if (retryUnlessInterrupted([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0 &&
+            errno == EWOULDBLOCK) {
+            hostAbandon(fileOf(fd));
             continue;
         }
-        if (::fstat(fd, &status) != 0) {
+        if (retryUnlessInterrupted([&] { return ::fstat(fd, &status); }) != 0) {
             int error = errno;
             hostAbandon(fileOf(fd));
             errno = error;
@@ -409,13 +416,13 @@ int createNewFile(const Location& where) {
         if (where.exists) {
             const struct stat& old = where.status;
             if ((status.st_uid != old.st_uid || status.st_gid != old.st_gid) &&
-                ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+                retryUnlessInterrupted([&] { return ::fchown(fd, old.st_uid, old.st_gid); }) != 0) {
                 // Not the owner's to give: keep the group at least, if the
                 // run is one of its members; otherwise the run's own.
                 ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
             }
             if ((status.st_mode & 07777) != (old.st_mode & 07777) &&
-                ::fchmod(fd, old.st_mode & 07777) != 0) {
+                retryUnlessInterrupted([&] { return ::fchmod(fd, old.st_mode & 07777); }) != 0) {
                 int error = errno;
                 hostAbandon(fileOf(fd));
                 errno = error;
@@ -436,7 +443,7 @@ bool mayRenameOver(const Location& where) {
         return true;
     }
     struct stat folder;
-    if (::fstatat(where.folder, ".", &folder, 0) != 0) {
+    if (statRetrying(where.folder, ".", folder, 0) != 0) {
         return true; // the rename will tell
     }
     return (folder.st_mode & S_ISVTX) == 0 || folder.st_uid == me;
@@ -468,7 +475,7 @@ HostOpen hostOpenExisting(const char* name, std::uint8_t* scratch, std::size_t s
     // Linux opens a directory for reading without complaint; a quip file that
     // is a directory is refused here, as on systems that will not open one.
     struct stat status;
-    if (::fstat(fd, &status) == 0) {
+    if (retryUnlessInterrupted([&] { return ::fstat(fd, &status); }) == 0) {
         if (S_ISDIR(status.st_mode)) {
             ::close(fd);
             return {HostFile::none, codeAccessDenied};
@@ -505,7 +512,8 @@ HostOpen hostCreate(const char* name, std::uint8_t* scratch, std::size_t scratch
             closeFolder(where.folder);
             return {HostFile::none, codeAccessDenied};
         }
-        if (::faccessat(where.folder, where.name, W_OK, AT_EACCESS) != 0) {
+        if (retryUnlessInterrupted(
+                [&] { return ::faccessat(where.folder, where.name, W_OK, AT_EACCESS); }) != 0) {
             int error = errno;
             closeFolder(where.folder);
             return failedOpen(error);

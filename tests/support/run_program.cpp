@@ -14,7 +14,7 @@ std::string shellQuoted(const std::string& text) {
     return quoted + "'";
 }
 
-RunResult runInDirectory(const std::string& directory, const std::string& command) {
+StartedRun startInDirectory(const std::string& directory, const std::string& command) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {
         throw std::runtime_error("pipe failed");
@@ -37,14 +37,18 @@ RunResult runInDirectory(const std::string& directory, const std::string& comman
         _exit(127);
     }
     close(pipeEnds[1]);
+    return StartedRun{child, pipeEnds[0]};
+}
+
+RunResult finishRun(const StartedRun& run) {
     RunResult result{0, ""};
     char buffer[4096];
-    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+    for (ssize_t got; (got = read(run.output, buffer, sizeof buffer)) > 0;) {
         result.output.append(buffer, static_cast<std::size_t>(got));
     }
-    close(pipeEnds[0]);
+    close(run.output);
     int status = 0;
-    waitpid(child, &status, 0);
+    waitpid(run.pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
 }
@@ -102,4 +106,8 @@ CapturedRun runCapturing(const std::string& directory, const std::string& comman
     waitpid(child, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
+}
+
+RunResult runInDirectory(const std::string& directory, const std::string& command) {
+    return finishRun(startInDirectory(directory, command));
 }

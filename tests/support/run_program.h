@@ -14,6 +14,18 @@ struct RunResult {
 /// of its own, so that it has no controlling terminal.
 RunResult runInDirectory(const std::string& directory, const std::string& command);
 
+/// A command started by startInDirectory and not yet waited for.
+struct StartedRun {
+    int pid;    ///< the shell's process, which execs the command's first word
+    int output; ///< read end of its standard output
+};
+
+/// Starts `command` as runInDirectory runs it, without waiting for it.
+StartedRun startInDirectory(const std::string& directory, const std::string& command);
+
+/// Waits for a run started by startInDirectory and gives its result.
+RunResult finishRun(const StartedRun& run);
+
 /// `text` quoted for the shell.
 std::string shellQuoted(const std::string& text);
 

@@ -1,0 +1,604 @@
+// The built program under faults: system calls that fail (strace injects the
+// errors into the real binary), signals at every step of a run, runs that
+// overlap, a file-size limit and closed standard descriptors. Whatever
+// happens, the quip file is as it was, the bulletin is yesterday's whole or
+// today's whole, no file of the run is left behind, and the run ends with one
+// report whose code is its status, or with none.
+//
+// Runs are held at a call by strace, never raced against a timer. Each run
+// sleeps a second in its splash, so the cases of a table run side by side.
+
+#include "run_program.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string binary = QUIPZ_BINARY;
+
+// As in run_e2e_test: a fixed time zone, and the sanitizer build's checks
+// that need what the tests take away.
+const std::string environment =
+    "export TZ=UTC ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0; exec ";
+
+std::string repeatedPair(const std::string& setup, const std::string& punch) {
+    std::string text;
+    for (int i = 0; i < 50; ++i) {
+        text += setup + "\r\n" + punch + "\r\n";
+    }
+    return text;
+}
+
+// Every pair the same: whatever the time of day, a run writes one bulletin.
+const std::string quips = repeatedPair("What does a sysop keep?", "Yesterday's bulletin, whole.");
+const std::string otherQuips = repeatedPair("Who writes last?", "The run that renames last.");
+
+// Longer than today's, so that a tail of it behind the new one would show.
+const std::string oldBulletin = [] {
+    std::string text = "@CLS@ yesterday\r\n";
+    for (int i = 0; i < 30; ++i) {
+        text += "yesterday's line " + std::to_string(i) + " " + std::string(60, 'y') + "\r\n";
+    }
+    return text + "@PAUSE@\r\n";
+}();
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::vector<std::string> entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const std::vector<std::string> tidy = {"QUIPZ.BBS", "QUIPZ.TXT"};
+
+std::string command(const std::string& prefix) {
+    return environment + prefix + " " + shellQuoted(binary);
+}
+
+// The bulletin a complete run writes from `quipText`, made once per text.
+const std::string& todaysBulletin(const std::string& quipText) {
+    static std::map<std::string, std::string> made;
+    auto found = made.find(quipText);
+    if (found == made.end()) {
+        ScratchDir scratch;
+        writeText("QUIPZ.TXT", quipText);
+        RunResult result = runInDirectory(scratch.path(), command(""));
+        EXPECT_EQ(result.status, 0);
+        found = made.emplace(quipText, readText("QUIPZ.BBS")).first;
+    }
+    return found->second;
+}
+
+enum class Bulletin { oldOrNew, old, fresh };
+
+// What every run must leave, however it ended.
+void expectNothingLost(const std::string& folder, const RunResult& result, const std::string& label,
+                       Bulletin expected = Bulletin::oldOrNew,
+                       const std::string& quipText = quips) {
+    const std::string& fresh = todaysBulletin(quipText);
+    std::string bulletin = readText(folder + "/QUIPZ.BBS");
+    bool isOld = bulletin == oldBulletin;
+    bool isNew = bulletin == fresh;
+    EXPECT_TRUE(isOld || isNew) << label << ": a bulletin of " << bulletin.size()
+                                << " bytes that is neither";
+    EXPECT_TRUE(expected != Bulletin::old || isOld) << label << ": not yesterday's";
+    EXPECT_TRUE(expected != Bulletin::fresh || isNew) << label << ": not today's";
+    EXPECT_EQ(readText(folder + "/QUIPZ.TXT"), quipText) << label;
+    EXPECT_EQ(entries(folder), tidy) << label;
+    if (result.status == 0) {
+        EXPECT_EQ(result.output, "") << label;
+        EXPECT_TRUE(isNew) << label << ": status 0 without today's bulletin";
+    } else if (!result.output.empty()) {
+        // A failure: one report, whose code is the status.
+        std::string code = std::to_string(result.status);
+        code.insert(0, 3 - std::min<std::size_t>(3, code.size()), '0');
+        EXPECT_NE(result.status, 255) << label;
+        EXPECT_EQ(result.output.substr(0, 21), "Runtime error " + code + " at ") << label;
+        EXPECT_EQ(result.output.size(), 33u) << label << ": " << result.output;
+    } else {
+        // Ended by a signal, or by a Ctrl-C, with no report.
+        EXPECT_GT(result.status, 128) << label << ": a failure without a report";
+    }
+}
+
+// One run of a table: its folder, prepared as `prepare` says, and the
+// command to run there.
+struct Job {
+    std::string folder;
+    std::string command;
+};
+
+std::string makeFolder(const std::string& parent, const std::string& name,
+                       const std::string& quipText = quips) {
+    std::string folder = parent + "/" + name;
+    std::filesystem::create_directory(folder);
+    writeText(folder + "/QUIPZ.TXT", quipText);
+    writeText(folder + "/QUIPZ.BBS", oldBulletin);
+    return folder;
+}
+
+// Runs the jobs side by side, a few at a time: each sleeps in its splash.
+std::vector<RunResult> runAll(const std::vector<Job>& jobs) {
+    const std::size_t atOnce = 12;
+    std::vector<RunResult> results(jobs.size());
+    std::vector<std::pair<std::size_t, StartedRun>> running;
+    for (std::size_t next = 0; next < jobs.size() || !running.empty();) {
+        if (next < jobs.size() && running.size() < atOnce) {
+            running.emplace_back(next, startInDirectory(jobs[next].folder, jobs[next].command));
+            ++next;
+            continue;
+        }
+        results[running.front().first] = finishRun(running.front().second);
+        running.erase(running.begin());
+    }
+    return results;
+}
+
+// The system calls of a complete run from its first look at the quip file
+// on, each with its ordinal among the calls of that name (strace's when=).
+struct Step {
+    std::string call;
+    int ordinal;
+};
+
+std::vector<Step> stepsOfARun(const std::string& folder) {
+    RunResult traced =
+        runInDirectory(folder, environment + "strace -qq -o ../steps.log " + shellQuoted(binary));
+    EXPECT_EQ(traced.status, 0);
+    std::ifstream log(folder + "/../steps.log");
+    // Memory and the process's end are no file operation of ours.
+    const std::vector<std::string> skipped = {"mmap",     "munmap",    "brk",
+                                              "mprotect", "getrandom", "exit_group"};
+    std::map<std::string, int> seen;
+    std::vector<Step> steps;
+    bool started = false;
+    for (std::string line; std::getline(log, line);) {
+        std::size_t paren = line.find('(');
+        if (paren == std::string::npos || line.rfind("+++", 0) == 0 || line.rfind("---", 0) == 0) {
+            continue;
+        }
+        std::string call = line.substr(0, paren);
+        int ordinal = ++seen[call];
+        started = started || line.find("\"QUIPZ.TXT\"") != std::string::npos;
+        if (started && std::find(skipped.begin(), skipped.end(), call) == skipped.end()) {
+            steps.push_back({call, ordinal});
+        }
+    }
+    std::filesystem::remove(folder + "/../steps.log");
+    return steps;
+}
+
+std::string stepName(const Step& step) {
+    return step.call + "#" + std::to_string(step.ordinal);
+}
+
+// The errors each call is given. Every call gets EIO and EINTR (which a run
+// without a Ctrl-C retries); the others are those the call meets in life.
+std::vector<std::string> errorsFor(const std::string& call) {
+    const std::map<std::string, std::vector<std::string>> typical = {
+        {"openat", {"EACCES", "EMFILE", "ENOSPC", "EROFS", "ENOENT"}},
+        {"write", {"ENOSPC", "EDQUOT", "EFBIG"}},
+        {"renameat", {"EACCES", "ENOSPC", "EROFS", "EXDEV"}},
+        {"fchmod", {"EPERM", "EROFS"}},
+        {"fchown", {"EPERM", "EROFS"}},
+        {"faccessat2", {"EACCES", "EROFS"}},
+        {"flock", {"ENOLCK", "EAGAIN"}},
+    };
+    std::vector<std::string> errors = {"EIO", "EINTR"};
+    auto found = typical.find(call);
+    if (found != typical.end()) {
+        errors.insert(errors.end(), found->second.begin(), found->second.end());
+    } else {
+        errors.push_back("EACCES");
+    }
+    return errors;
+}
+
+class FaultTest : public ::testing::Test {
+  protected:
+    // Yesterday's bulletin in a mode and, as root, with an owner of its own,
+    // so that the run has both to carry over to the new one.
+    static void prepareOwnership(const std::string& folder) {
+        chmod((folder + "/QUIPZ.BBS").c_str(), 0640);
+        if (geteuid() == 0) {
+            EXPECT_EQ(chown((folder + "/QUIPZ.BBS").c_str(), 65534, 65534), 0);
+        }
+    }
+    ScratchDir dir;
+};
+
+TEST_F(FaultTest, EveryFailedCallLosesNothing) {
+    std::string probe = makeFolder(dir.path(), "probe");
+    prepareOwnership(probe);
+    std::vector<Step> steps = stepsOfARun(probe);
+    ASSERT_GT(steps.size(), 10u);
+    std::vector<Job> jobs;
+    std::vector<std::string> labels;
+    for (const Step& step : steps) {
+        for (const std::string& error : errorsFor(step.call)) {
+            std::string label = stepName(step) + "=" + error;
+            std::string folder = makeFolder(dir.path(), std::to_string(jobs.size()));
+            prepareOwnership(folder);
+            jobs.push_back({folder, command("strace -qq -o /dev/null -e trace=" + step.call +
+                                            " -e inject=" + step.call + ":error=" + error +
+                                            ":when=" + std::to_string(step.ordinal))});
+            labels.push_back(label);
+        }
+    }
+    std::vector<RunResult> results = runAll(jobs);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        EXPECT_NE(results[i].status, 255) << labels[i];
+        expectNothingLost(jobs[i].folder, results[i], labels[i]);
+        if (labels[i].ends_with("=EINTR")) {
+            EXPECT_EQ(results[i].status, 0) << labels[i] << ": an interrupted call is retried";
+        }
+    }
+    // The new bulletin keeps yesterday's mode and owner.
+    struct stat status {};
+    ASSERT_EQ(stat((probe + "/QUIPZ.BBS").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    if (geteuid() == 0) {
+        EXPECT_EQ(status.st_uid, 65534u);
+        EXPECT_EQ(status.st_gid, 65534u);
+    }
+}
+
+// strace delivers the signal as the call is entered: SIGKILL ends the run
+// before the call, SIGTERM is acted on as it returns. Between them every
+// gap between two calls sees both. What a SIGKILL leaves behind, the next
+// run removes.
+TEST_F(FaultTest, AKillAtEveryStepLosesNothing) {
+    std::string probe = makeFolder(dir.path(), "probe");
+    std::vector<Step> steps = stepsOfARun(probe);
+    std::vector<Job> jobs;
+    std::vector<std::string> labels;
+    for (const Step& step : steps) {
+        for (const char* signal : {"SIGKILL", "SIGTERM"}) {
+            jobs.push_back({makeFolder(dir.path(), std::to_string(jobs.size())),
+                            command("strace -qq -o /dev/null -e trace=" + step.call +
+                                    " -e inject=" + step.call + ":signal=" + signal +
+                                    ":when=" + std::to_string(step.ordinal))});
+            labels.push_back(stepName(step) + " " + signal);
+        }
+    }
+    std::vector<RunResult> results = runAll(jobs);
+    std::vector<Job> after;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        bool killed = labels[i].ends_with("SIGKILL");
+        EXPECT_EQ(results[i].status, killed ? 128 + SIGKILL : 255) << labels[i];
+        EXPECT_EQ(results[i].output, "") << labels[i];
+        std::string bulletin = readText(jobs[i].folder + "/QUIPZ.BBS");
+        EXPECT_TRUE(bulletin == oldBulletin || bulletin == todaysBulletin(quips)) << labels[i];
+        if (killed) {
+            after.push_back({jobs[i].folder, command("")});
+        } else {
+            expectNothingLost(jobs[i].folder, results[i], labels[i]);
+        }
+    }
+    std::vector<RunResult> next = runAll(after);
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        expectNothingLost(after[i].folder, next[i], "the run after a SIGKILL", Bulletin::fresh);
+    }
+}
+
+// A run held by strace after one call: the log says when it is held, and a
+// SIGTERM to strace lets it go on (with -I1 strace lets go of its tracee and
+// ends). The shell around the run keeps its status.
+class HeldRun {
+  public:
+    HeldRun(const std::string& folder, const std::string& call)
+        : folder_(folder),
+          run_(startInDirectory(folder, environment + "strace -I1 -f -qq -o ../held.log -e trace=" +
+                                            call + " -e inject=" + call +
+                                            ":delay_exit=100000000:when=1 sh -c '\"$0\"; echo $? "
+                                            ">../held.status' " +
+                                            shellQuoted(binary))) {}
+
+    /// Waits until the run is held at its call.
+    bool held() {
+        for (auto end = std::chrono::steady_clock::now() + 30s;
+             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(10ms)) {
+            if (readText(folder_ + "/../held.log").find("(DELAYED)") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /// Lets the run go on and gives its exit status.
+    int finish() {
+        kill(run_.pid, SIGTERM);
+        finishRun(run_);
+        std::filesystem::remove(folder_ + "/../held.log");
+        for (auto end = std::chrono::steady_clock::now() + 30s;
+             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(10ms)) {
+            std::string status = readText(folder_ + "/../held.status");
+            if (!status.empty() && status.back() == '\n') {
+                return std::stoi(status);
+            }
+        }
+        return -1;
+    }
+
+  private:
+    std::string folder_;
+    StartedRun run_;
+};
+
+// The window the old in-place rewrite left open: between the write and the
+// end of the run, a reader saw the new bulletin with the old one's tail.
+TEST_F(FaultTest, AReaderSeesYesterdaysBulletinWholeWhileARunIsHeldAfterItsWrite) {
+    std::string folder = makeFolder(dir.path(), "board");
+    HeldRun run(folder, "write");
+    ASSERT_TRUE(run.held());
+    EXPECT_EQ(readText(folder + "/QUIPZ.BBS"), oldBulletin);
+    EXPECT_EQ(run.finish(), 0);
+    expectNothingLost(folder, RunResult{0, ""}, "after the held run", Bulletin::fresh);
+}
+
+// Two runs that overlap: the one held at its write renames last and wins;
+// both succeed, and the bulletin is never a mix.
+TEST_F(FaultTest, OfTwoOverlappingRunsTheLastRenameWins) {
+    std::string folder = makeFolder(dir.path(), "board");
+    HeldRun first(folder, "write");
+    ASSERT_TRUE(first.held());
+    // The first run has read its quip; the second reads other quips.
+    writeText(folder + "/quips.new", otherQuips);
+    std::filesystem::rename(folder + "/quips.new", folder + "/QUIPZ.TXT");
+    RunResult second = runInDirectory(folder, command(""));
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(readText(folder + "/QUIPZ.BBS"), todaysBulletin(otherQuips));
+    EXPECT_EQ(first.finish(), 0);
+    EXPECT_EQ(readText(folder + "/QUIPZ.BBS"), todaysBulletin(quips));
+    EXPECT_EQ(entries(folder), tidy);
+}
+
+// Many runs at once in one folder, and a reader copying the bulletin all the
+// while: every copy is a whole bulletin.
+TEST_F(FaultTest, ManyRunsAtOnceAndAReaderSeeOnlyWholeBulletins) {
+    std::string folder = makeFolder(dir.path(), "board");
+    std::atomic<bool> done{false};
+    std::vector<std::string> torn;
+    std::size_t copies = 0;
+    std::thread reader([&] {
+        while (!done) {
+            std::string copy = readText(folder + "/QUIPZ.BBS");
+            ++copies;
+            if (copy != oldBulletin && copy != todaysBulletin(quips) && torn.size() < 3) {
+                torn.push_back(copy);
+            }
+        }
+    });
+    std::vector<Job> jobs(8, Job{folder, command("")});
+    std::vector<RunResult> results = runAll(jobs);
+    done = true;
+    reader.join();
+    for (const RunResult& result : results) {
+        EXPECT_EQ(result.status, 0) << result.output;
+    }
+    EXPECT_GT(copies, 0u);
+    EXPECT_TRUE(torn.empty()) << "a torn copy of " << torn.front().size() << " bytes";
+    expectNothingLost(folder, RunResult{0, ""}, "after the runs", Bulletin::fresh);
+}
+
+// Past the file-size limit the kernel would kill the run (SIGXFSZ); ignored,
+// the write fails with EFBIG and the run reports a disk write error. The
+// bulletin fits its buffer, so the write is the close's.
+TEST_F(FaultTest, AFileSizeLimitIs101AndLosesNothing) {
+    std::vector<Job> jobs;
+    for (const char* limit : {"0", "1", "1000", "1364"}) {
+        jobs.push_back({makeFolder(dir.path(), std::string("fsize") + limit),
+                        command(std::string("prlimit --fsize=") + limit)});
+    }
+    std::vector<RunResult> results = runAll(jobs);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        EXPECT_EQ(results[i].output, "Runtime error 101 at 0004:0020.\r\n") << jobs[i].folder;
+        expectNothingLost(jobs[i].folder, results[i], jobs[i].folder, Bulletin::old);
+    }
+}
+
+// Every signal whose default would end the run, delivered right after the
+// bulletin's write: the run ends at once, with no report and no file left.
+// A fault (here sent, not met) ends the run as the system would; the
+// sanitizer build reports it its own way. SIGXFSZ is ignored.
+TEST_F(FaultTest, EveryEndingSignalLosesNothing) {
+    struct Case {
+        std::string signal;
+        int status; ///< -1: a fault's, whatever the build makes of it
+    };
+    std::vector<Case> cases = {
+        {"SIGTERM", 255},
+        {"SIGHUP", 255},
+        {"SIGQUIT", 255},
+        {"SIGPIPE", 255},
+        {"SIGUSR1", 255},
+        {"SIGUSR2", 255},
+        {"SIGALRM", 255},
+        {"SIGVTALRM", 255},
+        {"SIGPROF", 255},
+        {"SIGXCPU", 255},
+        {"SIGPWR", 255},
+        {"SIGSYS", 255},
+        {"SIGSTKFLT", 255},
+        {"SIGIO", 255},
+        {"SIGABRT", -1},
+        {"SIGSEGV", -1},
+        {"SIGXFSZ", 0},
+        {std::to_string(SIGRTMIN), 255},
+        {std::to_string(SIGRTMAX), 255},
+    };
+    std::vector<Job> jobs;
+    for (const Case& c : cases) {
+        jobs.push_back({makeFolder(dir.path(), c.signal),
+                        command("strace -qq -o /dev/null -e trace=write -e inject=write:signal=" +
+                                c.signal + ":when=1")});
+    }
+    std::vector<RunResult> results = runAll(jobs);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const Case& c = cases[i];
+        if (c.status >= 0) {
+            EXPECT_EQ(results[i].status, c.status) << c.signal;
+            expectNothingLost(jobs[i].folder, results[i], c.signal,
+                              c.status == 0 ? Bulletin::fresh : Bulletin::old);
+        } else {
+            EXPECT_NE(results[i].status, 0) << c.signal;
+            EXPECT_EQ(readText(jobs[i].folder + "/QUIPZ.BBS"), oldBulletin) << c.signal;
+            EXPECT_EQ(entries(jobs[i].folder), tidy) << c.signal;
+        }
+    }
+}
+
+// A Ctrl-C (SIGINT; strace delivers it) that interrupts a call blocked on a
+// file, or comes while the reads go on through input that never ends, ends
+// the run at once with 255. Elsewhere it is acted on at the end, with the
+// bulletin complete. The timeout only ends a run this test has failed.
+TEST_F(FaultTest, ACtrlCStopsARunThatWouldNeverEnd) {
+    struct Case {
+        const char* name;
+        void (*prepare)(const std::string& folder);
+        const char* strace; ///< where the Ctrl-C comes
+        Bulletin bulletin;
+    };
+    const Case cases[] = {
+        {"endless quip file",
+         [](const std::string& folder) {
+             std::filesystem::remove(folder + "/QUIPZ.TXT");
+             std::filesystem::create_symlink("/dev/zero", folder + "/QUIPZ.TXT");
+         },
+         "-P /dev/zero -e trace=read -e inject=read:signal=SIGINT:when=5", Bulletin::old},
+        {"quip file a FIFO without a writer",
+         [](const std::string& folder) {
+             std::filesystem::remove(folder + "/QUIPZ.TXT");
+             mkfifo((folder + "/QUIPZ.TXT").c_str(), 0644);
+         },
+         "-P QUIPZ.TXT -e trace=openat -e inject=openat:signal=SIGINT:when=1", Bulletin::old},
+        {"bulletin a FIFO without a reader",
+         [](const std::string& folder) {
+             std::filesystem::remove(folder + "/QUIPZ.BBS");
+             mkfifo((folder + "/QUIPZ.BBS").c_str(), 0644);
+         },
+         "-P QUIPZ.BBS -e trace=openat -e inject=openat:signal=SIGINT:when=1", Bulletin::old},
+        {"after the bulletin's write", [](const std::string&) {},
+         "-e trace=write -e inject=write:signal=SIGINT:when=1", Bulletin::fresh},
+    };
+    std::vector<Job> jobs;
+    for (const Case& c : cases) {
+        std::string folder = makeFolder(dir.path(), std::to_string(jobs.size()));
+        c.prepare(folder);
+        jobs.push_back({folder, command(std::string("timeout -s KILL 60 strace -qq -o /dev/null ") +
+                                        c.strace)});
+    }
+    std::vector<RunResult> results = runAll(jobs);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(results[i].status, 255) << c.name;
+        EXPECT_EQ(results[i].output, "") << c.name;
+        std::vector<std::string> names = entries(jobs[i].folder);
+        EXPECT_EQ(names, tidy) << c.name;
+        if (c.bulletin == Bulletin::fresh) {
+            EXPECT_EQ(readText(jobs[i].folder + "/QUIPZ.BBS"), todaysBulletin(quips)) << c.name;
+        } else if (std::string(c.name).find("bulletin a FIFO") == std::string::npos) {
+            EXPECT_EQ(readText(jobs[i].folder + "/QUIPZ.BBS"), oldBulletin) << c.name;
+        }
+    }
+}
+
+// With standard input and output closed, the files of the run would take
+// descriptors 0 and 1, and a report would be written into the bulletin: here
+// the failing close of the quip file, while the bulletin is open.
+TEST_F(FaultTest, ClosedStandardDescriptorsAreNoPlaceForTheBulletin) {
+    std::string complete = makeFolder(dir.path(), "complete");
+    // A bulletin of two names is written in place, where a report sent to
+    // descriptor 1 would land in it.
+    std::string failing = makeFolder(dir.path(), "failing");
+    std::filesystem::create_hard_link(failing + "/QUIPZ.BBS", failing + "/SECOND.BBS");
+    std::vector<RunResult> results = runAll({
+        {complete, environment + "sh -c 'exec \"$0\" <&- >&- 2>&-' " + shellQuoted(binary)},
+        {failing, environment +
+                      "strace -qq -o /dev/null -P QUIPZ.TXT -e trace=close -e "
+                      "inject=close:error=EIO:when=2 sh -c 'exec \"$0\" <&- >&-' " +
+                      shellQuoted(binary)},
+    });
+    EXPECT_EQ(results[0].status, 0);
+    expectNothingLost(complete, results[0], "closed descriptors", Bulletin::fresh);
+    EXPECT_EQ(results[1].status, 160);
+    EXPECT_EQ(readText(failing + "/QUIPZ.BBS").find("Runtime error"), std::string::npos);
+}
+
+// A report written to a pipe that nobody reads is not worth dying for: the
+// run still ends with its code.
+TEST_F(FaultTest, AReportToAPipeWithoutAReaderStillEndsWithTheCode) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(ends[1], 1);
+        setsid();
+        execl("/bin/sh", "sh", "-c", command("").c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ends[1]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 2); // there is no quip file in the folder
+}
+
+// A writable bulletin in a folder where the run may not create a file is
+// written in place; one read-only by its bits is refused even to root.
+TEST_F(FaultTest, TheFolderAndTheBitsDecideHowTheBulletinIsWritten) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to run as another user and to show root refused";
+    }
+    std::filesystem::copy_file(binary, dir.path() + "/quipz");
+    chmod(dir.path().c_str(), 0755);
+    std::string locked = makeFolder(dir.path(), "locked");
+    chmod((locked + "/QUIPZ.BBS").c_str(), 0666);
+    chmod(locked.c_str(), 0755); // nobody may not create here
+    std::string readOnly = makeFolder(dir.path(), "readonly");
+    chmod((readOnly + "/QUIPZ.BBS").c_str(), 0444);
+    std::vector<RunResult> results = runAll({
+        {locked, environment + "setpriv --reuid=65534 --regid=65534 --clear-groups ../quipz"},
+        {readOnly, command("")},
+    });
+    expectNothingLost(locked, results[0], "a folder nobody may not create in", Bulletin::fresh);
+    EXPECT_EQ(results[1].output, "Runtime error 005 at 0003:0010.\r\n");
+    expectNothingLost(readOnly, results[1], "read-only to root", Bulletin::old);
+}
+
+} // namespace
