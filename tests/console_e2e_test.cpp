@@ -21,7 +21,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -309,6 +312,17 @@ class PaneTest : public ::testing::Test {
         return capture();
     }
 
+    /// Waits until the status line shows; fails the test when it never does.
+    void waitForStatusLine() {
+        std::string status = utf8(splashStatusText);
+        for (auto end = Clock::now() + 20s; Clock::now() < end; std::this_thread::sleep_for(10ms)) {
+            if (capture().text(8, 1, splashStatusText.size()) == status) {
+                return;
+            }
+        }
+        ADD_FAILURE() << "the status line never showed";
+    }
+
     /// Row and column of the terminal's cursor, from 1.
     std::pair<std::size_t, std::size_t> cursor() {
         std::string position = tmux("display-message -p -t e2e '#{cursor_y} #{cursor_x}'");
@@ -323,13 +337,13 @@ class PaneTest : public ::testing::Test {
     }
 
     /// Types `text` into the pane and gives the screen once the terminal has
-    /// echoed it at row 1, column 1.
-    Screen typeAndWaitForEcho(const std::string& text) {
+    /// echoed it at `row`, column 1.
+    Screen typeAndWaitForEcho(const std::string& text, std::size_t row = 1) {
         tmux("send-keys -t e2e -l " + text);
         Screen screen;
         for (auto end = Clock::now() + 10s; Clock::now() < end; std::this_thread::sleep_for(20ms)) {
             screen = capture();
-            if (screen.text(1, 1, text.size()) == text) {
+            if (screen.text(row, 1, text.size()) == text) {
                 return screen;
             }
         }
@@ -514,16 +528,34 @@ TEST_F(PaneTest, CtrlBreakAfterTheStatusLineLeavesACompleteBulletinAndEndsWith25
     EXPECT_EQ(readFile("out.txt").size(), 0u); // no report
 }
 
-// SIGTERM, SIGHUP and SIGQUIT end the run at once, with the terminal as it
-// was found.
-class EndingSignalTest : public PaneTest, public ::testing::WithParamInterface<int> {};
+// Every signal whose default would end the run ends it at once, with the
+// terminal as it was found: SIGTERM and the others with 255; a fault (here
+// sent, not met) as the system ends it, which the sanitizer build does its own
+// way. The pane's shell is dash, which does not put the terminal back itself.
+struct EndingSignal {
+    int signal;
+    bool fault;
+};
+
+void PrintTo(const EndingSignal& ending, std::ostream* out) {
+    *out << "signal " << ending.signal;
+}
+
+class EndingSignalTest : public PaneTest, public ::testing::WithParamInterface<EndingSignal> {};
 
 TEST_P(EndingSignalTest, DuringTheWaitEndsAtOnceAndTheTerminalEchoesAgain) {
     SKIP_FOR_WINDOWS("POSIX signals");
     start(program());
     expectBannerDuringTheWait();
-    ASSERT_EQ(kill(programPid(), GetParam()), 0);
-    ASSERT_EQ(waitForExit(), 255);
+    ASSERT_EQ(kill(programPid(), GetParam().signal), 0);
+    int status = waitForExit();
+    if (GetParam().fault) {
+        EXPECT_NE(status, 0);
+        EXPECT_NE(status, 255);
+        EXPECT_NE(status, -1);
+    } else {
+        EXPECT_EQ(status, 255);
+    }
     EXPECT_FALSE(fileExists("QUIPZ.BBS"));
     // Echoed where the console's cursor was, in the terminal's own colours.
     Screen screen = typeAndWaitForEcho("typed");
@@ -532,10 +564,60 @@ TEST_P(EndingSignalTest, DuringTheWaitEndsAtOnceAndTheTerminalEchoesAgain) {
     EXPECT_EQ(screen.text(2), bannerRows()[1]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT),
-                         [](const ::testing::TestParamInfo<int>& signal) {
-                             return std::string(sigabbrev_np(signal.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, EndingSignalTest,
+    ::testing::Values(
+        EndingSignal{SIGTERM, false}, EndingSignal{SIGHUP, false}, EndingSignal{SIGQUIT, false},
+        EndingSignal{SIGPIPE, false}, EndingSignal{SIGUSR1, false}, EndingSignal{SIGUSR2, false},
+        EndingSignal{SIGALRM, false}, EndingSignal{SIGVTALRM, false}, EndingSignal{SIGPROF, false},
+        EndingSignal{SIGXCPU, false}, EndingSignal{SIGPWR, false}, EndingSignal{SIGSYS, false},
+        EndingSignal{SIGSTKFLT, false}, EndingSignal{SIGIO, false}, EndingSignal{SIGRTMIN, false},
+        EndingSignal{SIGABRT, true}, EndingSignal{SIGSEGV, true}),
+    [](const ::testing::TestParamInfo<EndingSignal>& tested) {
+        const char* name = sigabbrev_np(tested.param.signal);
+        return name != nullptr ? std::string(name) : "RT" + std::to_string(tested.param.signal);
+    });
+
+// A Ctrl-C pressed while the run is stuck on a file that never ends (input
+// without a line end that never runs out; a FIFO nobody writes) ends the run
+// at once, as one during the wait does; without it, the run would go on for
+// ever. A file-size limit ends it with its report, and the terminal echoes.
+class StuckRunTest : public PaneTest {
+  protected:
+    void expectCtrlCEndsIt() {
+        start(shellQuoted(binary) + " >out.txt");
+        waitForStatusLine();
+        tmux("send-keys -t e2e C-c");
+        ASSERT_EQ(waitForExit(), 255);
+        Screen screen = capture();
+        EXPECT_EQ(screen.text(9, 1, 2), "^C");
+        EXPECT_EQ(readFile("out.txt").size(), 0u);
+        EXPECT_FALSE(fileExists("QUIPZ.BBS"));
+        typeAndWaitForEcho("typed", 10);
+    }
+};
+
+TEST_F(StuckRunTest, CtrlCEndsARunOnAnEndlessQuipFile) {
+    std::filesystem::remove("QUIPZ.TXT");
+    ASSERT_EQ(symlink("/dev/zero", "QUIPZ.TXT"), 0);
+    expectCtrlCEndsIt();
+}
+
+TEST_F(StuckRunTest, CtrlCEndsARunOnAQuipFileThatIsAFifoWithoutWriter) {
+    std::filesystem::remove("QUIPZ.TXT");
+    ASSERT_EQ(mkfifo("QUIPZ.TXT", 0644), 0);
+    expectCtrlCEndsIt();
+}
+
+TEST_F(PaneTest, AFileSizeLimitIsReportedAndTheTerminalEchoesAgain) {
+    start("prlimit --fsize=1000 " + shellQuoted(binary) + " >out.txt");
+    ASSERT_EQ(waitForExit(), 101);
+    expectSplashScreen();
+    Bytes report = readFile("out.txt");
+    EXPECT_EQ(std::string(report.begin(), report.end()), "Runtime error 101 at 0004:0020.\r\n");
+    EXPECT_FALSE(fileExists("QUIPZ.BBS"));
+    typeAndWaitForEcho("typed", 9);
+}
 
 // Ctrl-Z hands the terminal back before the run stops; when it goes on, the
 // terminal is set up again and the screen drawn anew.
