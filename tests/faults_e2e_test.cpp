@@ -180,8 +180,8 @@ std::vector<Step> stepsOfARun(const std::string& folder) {
     EXPECT_EQ(traced.status, 0);
     std::ifstream log(folder + "/../steps.log");
     // Memory and the process's end are no file operation of ours.
-    const std::vector<std::string> skipped = {"mmap",     "munmap",    "brk",
-                                              "mprotect", "getrandom", "exit_group"};
+    const std::vector<std::string> skipped = {"mmap",      "munmap",     "brk",        "mprotect",
+                                              "getrandom", "exit_group", "sigaltstack"};
     std::map<std::string, int> seen;
     std::vector<Step> steps;
     bool started = false;
