@@ -585,7 +585,7 @@ INSTANTIATE_TEST_SUITE_P(
 class StuckRunTest : public PaneTest {
   protected:
     void expectCtrlCEndsIt() {
-        start(shellQuoted(binary) + " >out.txt");
+        start(program() + " >out.txt");
         waitForStatusLine();
         tmux("send-keys -t e2e C-c");
         ASSERT_EQ(waitForExit(), 255);
@@ -598,19 +598,22 @@ class StuckRunTest : public PaneTest {
 };
 
 TEST_F(StuckRunTest, CtrlCEndsARunOnAnEndlessQuipFile) {
+    SKIP_FOR_WINDOWS("/dev/zero and POSIX signals");
     std::filesystem::remove("QUIPZ.TXT");
     ASSERT_EQ(symlink("/dev/zero", "QUIPZ.TXT"), 0);
     expectCtrlCEndsIt();
 }
 
 TEST_F(StuckRunTest, CtrlCEndsARunOnAQuipFileThatIsAFifoWithoutWriter) {
+    SKIP_FOR_WINDOWS("a FIFO and POSIX signals");
     std::filesystem::remove("QUIPZ.TXT");
     ASSERT_EQ(mkfifo("QUIPZ.TXT", 0644), 0);
     expectCtrlCEndsIt();
 }
 
 TEST_F(PaneTest, AFileSizeLimitIsReportedAndTheTerminalEchoesAgain) {
-    start("prlimit --fsize=1000 " + shellQuoted(binary) + " >out.txt");
+    SKIP_FOR_WINDOWS("a POSIX resource limit");
+    start("prlimit --fsize=1000 " + program() + " >out.txt");
     ASSERT_EQ(waitForExit(), 101);
     expectSplashScreen();
     Bytes report = readFile("out.txt");

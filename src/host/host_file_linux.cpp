@@ -418,8 +418,12 @@ int createNewFile(const Location& where) {
             if ((status.st_uid != old.st_uid || status.st_gid != old.st_gid) &&
                 retryUnlessInterrupted([&] { return ::fchown(fd, old.st_uid, old.st_gid); }) != 0) {
                 // Not the owner's to give: keep the group at least, if the
-                // run is one of its members; otherwise the run's own.
-                ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+                // run is one of its members; otherwise the run's own, which
+                // is no failure of the run.
+                if (retryUnlessInterrupted(
+                        [&] { return ::fchown(fd, static_cast<uid_t>(-1), old.st_gid); }) != 0) {
+                    errno = 0;
+                }
             }
             if ((status.st_mode & 07777) != (old.st_mode & 07777) &&
                 retryUnlessInterrupted([&] { return ::fchmod(fd, old.st_mode & 07777); }) != 0) {
