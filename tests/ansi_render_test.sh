@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # quipz-view --ansi judged by an independent renderer: ansilove draws the
 # ANSI art that the view writes, and draws the display file itself in the
-# PCBoard form it reads (@X and two hexadecimal digits for a colour), and the
+# "@X" form it reads (@X and two hexadecimal digits for a colour), and the
 # two pictures must be the same pixels. iCE colours (-i) draw the blink bit
 # as a bright background in both, so that it is compared too.
 #
@@ -22,7 +22,7 @@ cp "$sample" "$scratch/board/QUIPZ.TXT"
 (cd "$scratch/board" && setsid -w "$quipz" </dev/null >/dev/null)
 
 # Text that the clearing must take away, then every attribute on a cell of
-# its own, and every glyph from the blank up but "@", which the PCBoard form
+# its own, and every glyph from the blank up but "@", which the "@X" form
 # takes for a code.
 python3 - "$scratch/colours.bbs" <<'PYTHON'
 import sys

@@ -160,11 +160,11 @@ TEST_P(CheckFinds, EachFindingOnItsLineAndLeavesTheFile) {
     std::vector<std::string> before = entries();
     CapturedRun result = run(checkBinary);
     EXPECT_EQ(result.status, 1) << result.output << result.errors;
-    EXPECT_EQ(result.errors, "");
-    Reported reported = findingsOf(result.output, "QUIPZ.TXT");
-    EXPECT_EQ(reported.lines, c.lines) << result.output;
+    EXPECT_EQ(result.output, "");
+    Reported reported = findingsOf(result.errors, "QUIPZ.TXT");
+    EXPECT_EQ(reported.lines, c.lines) << result.errors;
     for (const std::string& text : c.says) {
-        EXPECT_NE(result.output.find(text), std::string::npos) << text << "\n" << result.output;
+        EXPECT_NE(result.errors.find(text), std::string::npos) << text << "\n" << result.errors;
     }
     EXPECT_EQ(asText(readFile("QUIPZ.TXT")), c.content);
     EXPECT_EQ(entries(), before);
@@ -209,7 +209,7 @@ TEST_F(CompanionTest, TheFileNamedIsCheckedAndNamedInTheFindings) {
     writeFile("board/quips.txt", quipLines({}, 98));
     CapturedRun result = run(checkBinary, "board/quips.txt");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(findingsOf(result.output, "board/quips.txt").lines, std::vector<unsigned long>{99});
+    EXPECT_EQ(findingsOf(result.errors, "board/quips.txt").lines, std::vector<unsigned long>{99});
 }
 
 // A read that fails halfway, as on a bad disk: the check names the code a

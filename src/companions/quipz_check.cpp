@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     }
     if (!quiet) {
         for (const Finding& finding : check.findings) {
-            std::printf("%s:%llu: %s\n", shown.c_str(),
+            std::fprintf(stderr, "%s:%llu: %s\n", shown.c_str(),
                         static_cast<unsigned long long>(finding.line), finding.message.c_str());
         }
     }
