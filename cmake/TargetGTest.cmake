@@ -17,6 +17,9 @@ if(CMAKE_CROSSCOMPILING)
   # SYSTEM: its headers are not held to the project's warnings.
   add_subdirectory(${QUIPZ_GTEST_SOURCE_DIR} ${PROJECT_BINARY_DIR}/googletest
                    EXCLUDE_FROM_ALL SYSTEM)
+  # Its own code is not ours to keep free of warnings.
+  target_compile_options(gtest PRIVATE -w)
+  target_compile_options(gtest_main PRIVATE -w)
   # Recent GoogleTest defines these names itself.
   if(NOT TARGET GTest::gtest)
     add_library(GTest::gtest ALIAS gtest)
