@@ -41,9 +41,10 @@ constexpr bool windowsProgram = QUIPZ_WINDOWS_PROGRAM;
 
 // The command that runs the program: a Windows build's through its launcher
 // (wine), which the shell in the pane execs, so that an interrupt reaches
-// wine and no shell waits between the pane and the program.
+// wine and no shell waits between the pane and the program; any other
+// build's as programCommand starts it.
 std::string program() {
-    return launcher.empty() ? shellQuoted(binary)
+    return launcher.empty() ? programCommand(binary)
                             : shellQuoted(launcher) + " " + shellQuoted(binary);
 }
 
@@ -514,8 +515,7 @@ TEST_F(PaneTest, CtrlCDuringTheWaitEndsTheRunAfterTheFirstLineEnd) {
 TEST_F(PaneTest, CtrlBreakAfterTheStatusLineLeavesACompleteBulletinAndEndsWith255) {
     SKIP_FOR_WINDOWS("the interrupt comes from a preloaded library; the Windows console "
                      "host's tests call its event handler instead");
-    start("env LD_PRELOAD=" + shellQuoted(interruptAtQuipOpen) + " " + shellQuoted(binary) +
-          " >out.txt");
+    start("env LD_PRELOAD=" + shellQuoted(interruptAtQuipOpen) + " " + program() + " >out.txt");
     ASSERT_EQ(waitForExit(), 255);
     Screen screen = capture();
     expectBanner(screen);

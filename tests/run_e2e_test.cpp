@@ -24,9 +24,11 @@ const std::string binary = QUIPZ_BINARY;
 const std::string launcher = QUIPZ_LAUNCHER;
 constexpr bool windowsProgram = QUIPZ_WINDOWS_PROGRAM;
 
-// The command that runs the program at `path`.
-std::string program(const std::string& path = shellQuoted(binary)) {
-    return launcher.empty() ? path : shellQuoted(launcher) + " " + path;
+// The command that runs the program: a Windows build's through its launcher
+// (wine), any other build's as programCommand starts it.
+std::string program() {
+    return launcher.empty() ? programCommand(binary)
+                            : shellQuoted(launcher) + " " + shellQuoted(binary);
 }
 
 // How the user nobody runs the program at `path`. wine keeps a prefix for
@@ -35,7 +37,7 @@ std::string program(const std::string& path = shellQuoted(binary)) {
 std::string programAsNobody(const std::string& path) {
     const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     if (!windowsProgram) {
-        return asNobody + path;
+        return asNobody + programCommand(path);
     }
     std::string prefix = asText(readFile(std::string(QUIPZ_WINE_DIR) + "/other-user-prefix"));
     prefix = prefix.substr(0, prefix.find('\n'));

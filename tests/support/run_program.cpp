@@ -14,6 +14,10 @@ std::string shellQuoted(const std::string& text) {
     return quoted + "'";
 }
 
+std::string programCommand(const std::string& path) {
+    return QUIPZ_EMULATOR + shellQuoted(path);
+}
+
 StartedRun startInDirectory(const std::string& directory, const std::string& command) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {

@@ -37,3 +37,7 @@ struct CapturedRun {
 
 /// As runInDirectory, with standard error captured as well.
 CapturedRun runCapturing(const std::string& directory, const std::string& command);
+
+/// The shell words that start the built program at `path`: the path, quoted,
+/// and in a cross build the target's emulator before it.
+std::string programCommand(const std::string& path);
