@@ -114,6 +114,24 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # unix2dos converts a quip file typed with Unix line ends.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS dos2unix)
+# A cross build for Linux packages for its target, not for the build
+# machine: the Architecture field is the target's Debian architecture, named
+# from the compiler's GNU triplet, and the Depends field comes from the
+# target's own C library, which Debian's cross packages install in
+# /usr/TRIPLET.
+if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
+                  OUTPUT_VARIABLE QUIPZ_TARGET_TRIPLET OUTPUT_STRIP_TRAILING_WHITESPACE
+                  COMMAND_ERROR_IS_FATAL ANY)
+  # It warns that the build machine's compiler is another; the answer is
+  # the target's all the same.
+  execute_process(COMMAND dpkg-architecture -t${QUIPZ_TARGET_TRIPLET} -qDEB_HOST_ARCH
+                  OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  set(CPACK_QUIPZ_LIBRARY_DIRS /usr/${QUIPZ_TARGET_TRIPLET}/lib)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebianCrossDepends.cmake)
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The summary is the synopsis line of the package's Description; the text
 # below it is the long description.

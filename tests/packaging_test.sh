@@ -4,13 +4,17 @@
 # verdict and a second build's bytes, the program's hardening, the manual
 # page, the example systemd units and their sandbox, and the packaged
 # program's run without a terminal.
+# A cross build's program runs under the target's emulator, given as the
+# words after VERSION.
 #
-# Usage: packaging_test.sh BUILD_DIR SOURCE_DIR VERSION
+# Usage: packaging_test.sh BUILD_DIR SOURCE_DIR VERSION [EMULATOR...]
 set -euo pipefail
 
 build=$1
 source=$2
 version=$3
+shift 3
+emulator=("$@")
 
 # Every file the package carries, below its prefix; what is added to the
 # package is added here.
@@ -152,8 +156,22 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 expect_files "$prefix" ""
 expect_contents "$prefix" "$prefix/bin" .
 
+# The Debian architecture that a program was built for, from its ELF header.
+debian_architecture() {
+    local description
+    description=$(file -b "$1")
+    case $description in
+    "ELF 64-bit LSB "*", x86-64, "*) echo amd64 ;;
+    "ELF 64-bit LSB "*", ARM aarch64, "*) echo arm64 ;;
+    "ELF 32-bit LSB "*", ARM, EABI5 "*"interpreter /lib/ld-linux-armhf.so.3"*) echo armhf ;;
+    *) echo "unknown: $description" ;;
+    esac
+}
+
 echo "== the Debian package"
-arch=$(dpkg --print-architecture)
+# The package is for the machine the program was built for, which in a cross
+# build is not this one.
+arch=$(debian_architecture "$prefix/bin/quipz")
 cpack --config "$build/CPackConfig.cmake" -B "$scratch/package" >/dev/null
 deb=$scratch/package/quipz_${version}_${arch}.deb
 debs=("$scratch"/package/*.deb)
@@ -173,8 +191,10 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = comm ] || fail "Section: $(field Section)"
 [ "$(field Priority)" = optional ] || fail "Priority: $(field Priority)"
 [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
-# dpkg-shlibdeps found the C library the program links against.
+# dpkg-shlibdeps found the C library the program links against; the
+# package's own architecture is the only one it can mean, so none is named.
 [[ "$(field Depends)" =~ (^|, )libc6\ \(\>=\ [0-9.]+\) ]] || fail "Depends: $(field Depends)"
+[[ "$(field Depends)" != *:* ]] || fail "Depends names an architecture: $(field Depends)"
 description=$(field Description)
 [ "$(head -n 1 <<<"$description")" = "Quip-of-the-day bulletin maker for BBS operators" ] ||
     fail "Description synopsis: $(head -n 1 <<<"$description")"
@@ -253,8 +273,8 @@ run=$scratch/run
 mkdir "$run"
 cp "$unpacked/usr/share/doc/quipz/examples/QUIPZ.TXT" "$run/"
 status=0
-(cd "$run" && setsid -w "$unpacked/usr/bin/quipz" </dev/null >"$scratch/stdout" 2>"$scratch/stderr") ||
-    status=$?
+(cd "$run" && setsid -w "${emulator[@]}" "$unpacked/usr/bin/quipz" \
+    </dev/null >"$scratch/stdout" 2>"$scratch/stderr") || status=$?
 [ "$status" -eq 0 ] || fail "the packaged quipz ended with status $status"
 [ ! -s "$scratch/stdout" ] || fail "the run wrote to standard output: $(cat "$scratch/stdout")"
 [ ! -s "$scratch/stderr" ] || fail "the run wrote to standard error: $(cat "$scratch/stderr")"
