@@ -29,21 +29,23 @@ packages_need() {
     done
 }
 
-# packages_install WHO: installs what the checks found missing, or, when not
-# root, says that WHO needs it and how to install it, and returns 1.
+# packages_install WHO [OPTION...]: installs what the checks found missing,
+# with apt-get's OPTIONs if any, or, when not root, says that WHO needs it
+# and how to install it, and returns 1.
 packages_install() {
     [ ${#packages_missing[@]} -eq 0 ] && return 0
-    local packages
+    local who=$1 packages
+    shift
     packages=$(printf '%s\n' "${packages_missing[@]}" | sort -u | tr '\n' ' ')
     packages=${packages% }
     if [ "$(id -u)" -ne 0 ]; then
-        echo "$1 needs these Debian packages: $packages" >&2
-        echo "Install them with: sudo apt-get install $packages" >&2
+        echo "$who needs these Debian packages: $packages" >&2
+        echo "Install them with: sudo apt-get install${*:+ $*} $packages" >&2
         return 1
     fi
     echo "== installing $packages"
     apt-get update -qq
     # shellcheck disable=SC2086 # one word per package
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $packages >/dev/null
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$@" $packages >/dev/null
     packages_missing=()
 }
