@@ -5,6 +5,12 @@
 # GTest::gtest and GTest::gtest_main.
 
 if(CMAKE_CROSSCOMPILING)
+  # Test discovery runs the test programs at build time, CTest later: on
+  # this machine only an emulator can.
+  if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    message(FATAL_ERROR "The tests of a cross build run under an emulator, and the toolchain "
+                        "file set none (is it installed?). Without the tests: -DQUIPZ_TESTS=OFF")
+  endif()
   set(QUIPZ_GTEST_SOURCE_DIR /usr/src/googletest
       CACHE PATH "GoogleTest sources, built for the target in a cross build")
   if(NOT EXISTS ${QUIPZ_GTEST_SOURCE_DIR}/CMakeLists.txt)
