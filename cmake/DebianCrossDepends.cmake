@@ -1,11 +1,12 @@
 # Run by CPack in a cross build, once the files are staged: the Depends
 # field from dpkg-shlibdeps on the staged programs.
 #
-# Debian's cross C libraries (libc6-arm64-cross and the like) describe
-# themselves as "libc6:ARCH (>= VERSION)", so that is what dpkg-shlibdeps
-# reports. On the target the package depends on its own architecture's libc6
-# anyway, and a native build there names it "libc6 (>= VERSION)": the
-# architecture qualifier is taken out to give the same field.
+# dpkg-shlibdeps finds the libraries in Debian's cross packages, which name
+# themselves for the build machine: libc6-arm64-cross for "libc6:arm64",
+# libgcc-s1-armhf-cross for "libgcc-s1:armhf". On the target they are the
+# packages libc6 and libgcc-s1 of its own architecture, which a package can
+# only mean, and which is how a build on the target names them: so the
+# suffix and the qualifier are taken out.
 #
 # Set by Packaging.cmake: CPACK_QUIPZ_LIBRARY_DIRS (where the target's
 # libraries are) and CPACK_DEBIAN_PACKAGE_ARCHITECTURE.
@@ -43,6 +44,6 @@ if(NOT result EQUAL 0)
 endif()
 
 string(REGEX REPLACE "^.*Depends=" "" depends "${substvars}")
-string(REPLACE ":${CPACK_DEBIAN_PACKAGE_ARCHITECTURE} " " " depends "${depends}")
-string(REGEX REPLACE ":${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}(,|$)" "\\1" depends "${depends}")
+string(REPLACE "-${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}-cross" "" depends "${depends}")
+string(REPLACE ":${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}" "" depends "${depends}")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${depends}")

@@ -191,9 +191,12 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = comm ] || fail "Section: $(field Section)"
 [ "$(field Priority)" = optional ] || fail "Priority: $(field Priority)"
 [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
-# dpkg-shlibdeps found the C library the program links against; the
-# package's own architecture is the only one it can mean, so none is named.
+# dpkg-shlibdeps found the C library the program links against, and names
+# the packages as the target knows them: not the build machine's cross
+# packages, and with no architecture but the package's own, which needs no
+# name.
 [[ "$(field Depends)" =~ (^|, )libc6\ \(\>=\ [0-9.]+\) ]] || fail "Depends: $(field Depends)"
+[[ "$(field Depends)" != *-cross* ]] || fail "Depends names a cross package: $(field Depends)"
 [[ "$(field Depends)" != *:* ]] || fail "Depends names an architecture: $(field Depends)"
 description=$(field Description)
 [ "$(head -n 1 <<<"$description")" = "Quip-of-the-day bulletin maker for BBS operators" ] ||
