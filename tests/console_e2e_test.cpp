@@ -512,6 +512,9 @@ TEST_F(PaneTest, CtrlCDuringTheWaitEndsTheRunAfterTheFirstLineEnd) {
     EXPECT_FALSE(fileExists("QUIPZ.BBS"));
 }
 
+// Under an emulator, the emulator's own loader sees LD_PRELOAD first, says
+// that it cannot load a library built for the target, and goes on; the
+// target's loader then preloads it into the program.
 TEST_F(PaneTest, CtrlBreakAfterTheStatusLineLeavesACompleteBulletinAndEndsWith255) {
     SKIP_FOR_WINDOWS("the interrupt comes from a preloaded library; the Windows console "
                      "host's tests call its event handler instead");
