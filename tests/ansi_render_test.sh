@@ -5,12 +5,17 @@
 # two pictures must be the same pixels. iCE colours (-i) draw the blink bit
 # as a bright background in both, so that it is compared too.
 #
-# Usage: ansi_render_test.sh QUIPZ_BINARY QUIPZ_VIEW_BINARY SAMPLE_QUIPS
+# A cross build's programs run under the target's emulator, given as the
+# words after SAMPLE_QUIPS.
+#
+# Usage: ansi_render_test.sh QUIPZ_BINARY QUIPZ_VIEW_BINARY SAMPLE_QUIPS [EMULATOR...]
 set -euo pipefail
 
 quipz=$1
 view=$2
 sample=$3
+shift 3
+emulator=("$@")
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -19,7 +24,7 @@ export ASAN_OPTIONS=detect_leaks=0
 # A bulletin as a run writes it from the sample quip file.
 mkdir "$scratch/board"
 cp "$sample" "$scratch/board/QUIPZ.TXT"
-(cd "$scratch/board" && setsid -w "$quipz" </dev/null >/dev/null)
+(cd "$scratch/board" && setsid -w "${emulator[@]}" "$quipz" </dev/null >/dev/null)
 
 # Text that the clearing must take away, then every attribute on a cell of
 # its own, and every glyph from the blank up but "@", which the "@X" form
@@ -37,7 +42,7 @@ PYTHON
 failures=0
 for display in "$scratch/board/QUIPZ.BBS" "$scratch/colours.bbs"; do
     name=$(basename "$display")
-    "$view" --ansi "$display" >"$scratch/$name.ans"
+    "${emulator[@]}" "$view" --ansi "$display" >"$scratch/$name.ans"
     python3 - "$display" "$scratch/$name.pcb" <<'PYTHON'
 import re, sys
 data = open(sys.argv[1], "rb").read()

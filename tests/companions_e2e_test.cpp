@@ -72,7 +72,7 @@ Reported findingsOf(const std::string& output, const std::string& file) {
 class CompanionTest : public ::testing::Test {
   protected:
     CapturedRun run(const std::string& program, const std::string& arguments = "") {
-        return runCapturing(dir.path(), environment + shellQuoted(program) + " " + arguments);
+        return runCapturing(dir.path(), environment + programCommand(program) + " " + arguments);
     }
     ScratchDir dir;
 };
@@ -273,11 +273,11 @@ class BadInputTest : public CompanionTest {
     CapturedRun runOn(const BadInput& input, const std::string& program,
                       const std::string& arguments) {
         runInDirectory(dir.path(), input.setUp);
-        std::string command = shellQuoted(program);
+        std::string command = programCommand(program);
         if (std::string(input.name) == "Unreadable" && geteuid() == 0) {
             std::filesystem::copy_file(program, "program");
             chmod(dir.path().c_str(), 0755);
-            command = asNobody + "./program";
+            command = asNobody + programCommand("./program");
         }
         std::vector<std::string> before = entries();
         CapturedRun result = runCapturing(dir.path(), environment + command + " " + arguments);

@@ -4,7 +4,7 @@
 # verdict and a second build's bytes, the program's hardening, the manual
 # page, the example systemd units and their sandbox, and the packaged
 # program's run without a terminal.
-# A cross build's program runs under the target's emulator, given as the
+# A cross build's programs run under the target's emulator, given as the
 # words after VERSION.
 #
 # Usage: packaging_test.sh BUILD_DIR SOURCE_DIR VERSION [EMULATOR...]
@@ -313,12 +313,12 @@ EOF
 
 echo "== the packaged companions on the run's files"
 status=0
-(cd "$run" && "$unpacked/usr/bin/quipz-check" >"$scratch/stdout" 2>"$scratch/stderr") || status=$?
+(cd "$run" && "${emulator[@]}" "$unpacked/usr/bin/quipz-check" >"$scratch/stdout" 2>"$scratch/stderr") || status=$?
 [ "$status" -eq 0 ] || fail "the packaged quipz-check ended with status $status on the example"
 [ ! -s "$scratch/stdout" ] && [ ! -s "$scratch/stderr" ] ||
     fail "the packaged quipz-check found something in the example: $(cat "$scratch/stdout" "$scratch/stderr")"
 status=0
-(cd "$run" && "$unpacked/usr/bin/quipz-view" --ansi >"$scratch/ansi" 2>"$scratch/stderr") || status=$?
+(cd "$run" && "${emulator[@]}" "$unpacked/usr/bin/quipz-view" --ansi >"$scratch/ansi" 2>"$scratch/stderr") || status=$?
 [ "$status" -eq 0 ] || fail "the packaged quipz-view --ansi ended with status $status"
 grep -q $'^\e\\[2J' "$scratch/ansi" && ! grep -q '@PAUSE@' "$scratch/ansi" ||
     fail "the packaged quipz-view --ansi wrote no ANSI art of the bulletin"
