@@ -5,6 +5,13 @@
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(QUIPZ_PLATFORM linux)
   set(QUIPZ_POSIX ON)
+  # On 32-bit Linux (armhf) the C library gives 32-bit file offsets and
+  # time_t unless asked for more: a quip file past 2 GiB would not open, and
+  # after January 2038 the clock could not be read. Everything is built with
+  # the 64-bit forms, which 64-bit systems have anyway.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    add_compile_definitions(_FILE_OFFSET_BITS=64 _TIME_BITS=64)
+  endif()
 elseif(CMAKE_SYSTEM_NAME STREQUAL "Windows")
   set(QUIPZ_PLATFORM windows)
   set(QUIPZ_POSIX OFF)

@@ -91,16 +91,18 @@ TEST_F(RunTest, TheTimeOfDaySelectsThePair) {
         const char* time;
         int n;
     };
-    // Three digits of seconds' fraction hold the hundredths we mean.
+    // Three digits of seconds' fraction hold the hundredths we mean. Only the
+    // time of day counts, on any date: also after January 2038, past the end
+    // of a 32-bit time_t.
     const Case cases[] = {
-        {"00:00:00.003", 1},  {"07:56:00.003", 99}, {"08:00:00.003", 27},
-        {"12:34:56.783", 77}, {"23:59:59.993", 81},
+        {"2026-12-22 00:00:00.003", 1},  {"2026-12-22 07:56:00.003", 99},
+        {"2026-12-22 08:00:00.003", 27}, {"2026-12-22 12:34:56.783", 77},
+        {"2026-12-22 23:59:59.993", 81}, {"2040-06-01 12:34:56.783", 77},
     };
     writeFile("QUIPZ.TXT", numberedLines(100));
     for (const Case& c : cases) {
         std::string faketime =
-            std::string("env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '2026-12-22 ") + c.time +
-            "'";
+            std::string("env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '") + c.time + "'";
         RunResult result = run(faketime);
         ASSERT_EQ(result.status, 0) << c.time << ": " << result.output;
         EXPECT_EQ(result.output, "");
