@@ -6,4 +6,7 @@ set(CMAKE_SYSTEM_PROCESSOR arm)
 set(QUIPZ_TARGET_TRIPLET arm-linux-gnueabihf)
 set(QUIPZ_QEMU qemu-arm)
 set(QUIPZ_QEMU_CPU cortex-a7)
+# GCC notes where it passes arguments as no GCC before 7.1 did; that matters
+# only for linking code built by those, which nothing here does.
+set(CMAKE_CXX_FLAGS_INIT -Wno-psabi)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)
