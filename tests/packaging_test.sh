@@ -250,7 +250,8 @@ if [ "$sanitized" = yes ]; then
     echo "SKIP: a sanitizer build holds its paths; a second build was not compared"
 else
     settings=(-G "$(cache CMAKE_GENERATOR)" -DQUIPZ_TESTS=OFF)
-    for variable in CMAKE_BUILD_TYPE CMAKE_CXX_COMPILER CMAKE_CXX_FLAGS QUIPZ_SANITIZE; do
+    for variable in CMAKE_TOOLCHAIN_FILE CMAKE_BUILD_TYPE CMAKE_CXX_COMPILER CMAKE_CXX_FLAGS \
+        QUIPZ_SANITIZE; do
         settings+=("-D$variable=$(cache "$variable")")
     done
     cmake -S "$source" -B "$second/build" "${settings[@]}" >/dev/null
@@ -426,7 +427,7 @@ if command -v bwrap >/dev/null && bwrap --ro-bind / / --unshare-net true 2>/dev/
             --die-with-parent --chdir "$1" \
             setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all \
             --bounding-set=-all --no-new-privs \
-            sh -c "umask $umask_value && exec \"\$0\"" "$unpacked/usr/bin/quipz"
+            sh -c "umask $umask_value && exec \"\$@\"" sh "${emulator[@]}" "$unpacked/usr/bin/quipz"
     }
     # Side by side: each run waits a second in its splash screen.
     for folder in display elsewhere; do
@@ -452,7 +453,10 @@ if command -v bwrap >/dev/null && bwrap --ro-bind / / --unshare-net true 2>/dev/
 else
     echo "SKIP: bwrap is not installed or cannot make a sandbox here"
 fi
-if command -v strace >/dev/null && command -v systemd-analyze >/dev/null; then
+if [ ${#emulator[@]} -ne 0 ]; then
+    echo "SKIP: strace would see the emulator's system calls, not the program's;" \
+        "the system calls were not checked against the service's filter"
+elif command -v strace >/dev/null && command -v systemd-analyze >/dev/null; then
     traced=$scratch/traced
     mkdir "$traced"
     cp "$source/samples/QUIPZ.TXT" "$traced/"
