@@ -10,7 +10,10 @@ in /bin/sh), runs the program with its clock held at midnight plus the
 delay, and counts the distinct quips of the sample quip file that come up.
 Without the delay, the same year gives one or two.
 
-Usage: daily_spread_test.py QUIPZ SOURCE_DIR
+A cross build's program runs under the target's emulator, given as the
+words after SOURCE_DIR.
+
+Usage: daily_spread_test.py QUIPZ SOURCE_DIR [EMULATOR...]
 """
 
 import concurrent.futures
@@ -83,10 +86,11 @@ def faketime_text(moment):
 
 
 def run_at(quipz, folder, moment):
-    """Runs quipz in `folder` with its clock held at `moment`; the quip it drew."""
+    """Runs quipz (the command that starts it) in `folder` with its clock held at
+    `moment`; the quip it drew."""
     environment = dict(os.environ, TZ="UTC", FAKETIME_DONT_FAKE_MONOTONIC="1",
                        ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=0")
-    result = subprocess.run(["faketime", "-f", faketime_text(moment), quipz], cwd=folder,
+    result = subprocess.run(["faketime", "-f", faketime_text(moment), *quipz], cwd=folder,
                             env=environment, stdin=subprocess.DEVNULL,
                             capture_output=True, start_new_session=True)
     if result.returncode != 0:
@@ -110,7 +114,7 @@ def quips_of_the_year(quipz, quip_file, scratch, name, first_day, delays, start_
 
 
 def main():
-    quipz, source = os.path.abspath(sys.argv[1]), sys.argv[2]
+    quipz, source = sys.argv[3:] + [os.path.abspath(sys.argv[1])], sys.argv[2]
     quip_file = os.path.join(source, "samples", "QUIPZ.TXT")
     lines = open(quip_file, "rb").read().split(b"\r\n")
     sample = {(lines[i], lines[i + 1]) for i in range(0, 100, 2)}
