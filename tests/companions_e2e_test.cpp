@@ -71,8 +71,12 @@ Reported findingsOf(const std::string& output, const std::string& file) {
 
 class CompanionTest : public ::testing::Test {
   protected:
-    CapturedRun run(const std::string& program, const std::string& arguments = "") {
-        return runCapturing(dir.path(), environment + programCommand(program) + " " + arguments);
+    /// Runs `program` with `arguments`, behind the command `prefix` if one is
+    /// given.
+    CapturedRun run(const std::string& program, const std::string& arguments = "",
+                    const std::string& prefix = "") {
+        return runCapturing(dir.path(),
+                            environment + prefix + " " + programCommand(program) + " " + arguments);
     }
     ScratchDir dir;
 };
@@ -218,15 +222,13 @@ TEST_F(CompanionTest, AReadFaultIsNamedPlainly) {
     writeFile("QUIPZ.TXT", quipLines());
     writeFile("QUIPZ.BBS", quipLines());
     const std::string faulty = "strace -qq -o /dev/null -e trace=read -e inject=read:error=EIO -P ";
-    CapturedRun check =
-        run("/bin/sh", "-c " + shellQuoted(faulty + "QUIPZ.TXT " + shellQuoted(checkBinary)));
+    CapturedRun check = run(checkBinary, "", faulty + "QUIPZ.TXT");
     EXPECT_EQ(check.status, 2);
     EXPECT_NE(check.errors.find("QUIPZ.TXT: Input/output error (a run of quipz ends with "
                                 "Runtime error 161)"),
               std::string::npos)
         << check.errors;
-    CapturedRun view = run("/bin/sh", "-c " + shellQuoted(faulty + "QUIPZ.BBS " +
-                                                          shellQuoted(viewBinary) + " --ansi"));
+    CapturedRun view = run(viewBinary, "--ansi", faulty + "QUIPZ.BBS");
     EXPECT_EQ(view.status, 2);
     EXPECT_EQ(view.output, "");
     EXPECT_NE(view.errors.find("QUIPZ.BBS: Input/output error"), std::string::npos) << view.errors;
@@ -237,10 +239,9 @@ TEST_F(CompanionTest, AReadFaultIsNamedPlainly) {
 // The second reading is made to find the end at once.
 TEST_F(CompanionTest, AFileThatChangesWhileCheckedIsNotJudged) {
     writeFile("QUIPZ.TXT", quipLines());
-    CapturedRun result =
-        run("/bin/sh", "-c " + shellQuoted("strace -qq -o /dev/null -e trace=read -e "
-                                           "inject=read:retval=0:when=3 -P QUIPZ.TXT " +
-                                           shellQuoted(checkBinary)));
+    CapturedRun result = run(checkBinary, "",
+                             "strace -qq -o /dev/null -e trace=read -e "
+                             "inject=read:retval=0:when=3 -P QUIPZ.TXT");
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.output, "");
     EXPECT_NE(result.errors.find("QUIPZ.TXT: changed while it was read"), std::string::npos)
