@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -85,7 +86,7 @@ std::vector<std::string> entries(const std::string& folder) {
 const std::vector<std::string> tidy = {"QUIPZ.BBS", "QUIPZ.TXT"};
 
 std::string command(const std::string& prefix) {
-    return environment + prefix + " " + shellQuoted(binary);
+    return environment + prefix + " " + programCommand(binary);
 }
 
 // The bulletin a complete run writes from `quipText`, made once per text.
@@ -175,8 +176,8 @@ struct Step {
 };
 
 std::vector<Step> stepsOfARun(const std::string& folder) {
-    RunResult traced =
-        runInDirectory(folder, environment + "strace -qq -o ../steps.log " + shellQuoted(binary));
+    RunResult traced = runInDirectory(folder, environment + "strace -qq -o ../steps.log " +
+                                                  programCommand(binary));
     EXPECT_EQ(traced.status, 0);
     std::ifstream log(folder + "/../steps.log");
     // Memory and the process's end are no file operation of ours.
@@ -321,11 +322,12 @@ class HeldRun {
   public:
     HeldRun(const std::string& folder, const std::string& call)
         : folder_(folder),
-          run_(startInDirectory(folder, environment + "strace -I1 -f -qq -o ../held.log -e trace=" +
-                                            call + " -e inject=" + call +
-                                            ":delay_exit=100000000:when=1 sh -c '\"$0\"; echo $? "
-                                            ">../held.status' " +
-                                            shellQuoted(binary))) {}
+          run_(startInDirectory(folder,
+                                environment + "strace -I1 -f -qq -o ../held.log -e trace=" + call +
+                                    " -e inject=" + call +
+                                    ":delay_exit=100000000:when=1 sh -c '\"$0\" \"$@\"; echo $? "
+                                    ">../held.status' " +
+                                    programCommand(binary))) {}
 
     /// Waits until the run is held at its call.
     bool held() {
@@ -460,6 +462,16 @@ TEST_F(FaultTest, EveryEndingSignalLosesNothing) {
         {std::to_string(SIGRTMIN), 255},
         {std::to_string(SIGRTMAX), 255},
     };
+    if (underEmulator()) {
+        // The emulator takes a SIGSEGV sent to it for a fault of its own and
+        // dies of it, and does not pass the first real-time signals on to the
+        // program: those cases would test the emulator, not the program.
+        std::cout << "SKIP under the emulator: SIGSEGV and SIGRTMIN, which it does not pass on "
+                     "as they came\n";
+        std::erase_if(cases, [](const Case& c) {
+            return c.signal == "SIGSEGV" || c.signal == std::to_string(SIGRTMIN);
+        });
+    }
     std::vector<Job> jobs;
     for (const Case& c : cases) {
         jobs.push_back({makeFolder(dir.path(), c.signal),
@@ -546,11 +558,12 @@ TEST_F(FaultTest, ClosedStandardDescriptorsAreNoPlaceForTheBulletin) {
     std::string failing = makeFolder(dir.path(), "failing");
     std::filesystem::create_hard_link(failing + "/QUIPZ.BBS", failing + "/SECOND.BBS");
     std::vector<RunResult> results = runAll({
-        {complete, environment + "sh -c 'exec \"$0\" <&- >&- 2>&-' " + shellQuoted(binary)},
+        {complete,
+         environment + "sh -c 'exec \"$0\" \"$@\" <&- >&- 2>&-' " + programCommand(binary)},
         {failing, environment +
                       "strace -qq -o /dev/null -P QUIPZ.TXT -e trace=close -e "
-                      "inject=close:error=EIO:when=2 sh -c 'exec \"$0\" <&- >&-' " +
-                      shellQuoted(binary)},
+                      "inject=close:error=EIO:when=2 sh -c 'exec \"$0\" \"$@\" <&- >&-' " +
+                      programCommand(binary)},
     });
     EXPECT_EQ(results[0].status, 0);
     expectNothingLost(complete, results[0], "closed descriptors", Bulletin::fresh);
@@ -593,7 +606,8 @@ TEST_F(FaultTest, TheFolderAndTheBitsDecideHowTheBulletinIsWritten) {
     std::string readOnly = makeFolder(dir.path(), "readonly");
     chmod((readOnly + "/QUIPZ.BBS").c_str(), 0444);
     std::vector<RunResult> results = runAll({
-        {locked, environment + "setpriv --reuid=65534 --regid=65534 --clear-groups ../quipz"},
+        {locked, environment + "setpriv --reuid=65534 --regid=65534 --clear-groups " +
+                     programCommand("../quipz")},
         {readOnly, command("")},
     });
     expectNothingLost(locked, results[0], "a folder nobody may not create in", Bulletin::fresh);

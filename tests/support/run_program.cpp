@@ -18,6 +18,10 @@ std::string programCommand(const std::string& path) {
     return QUIPZ_EMULATOR + shellQuoted(path);
 }
 
+bool underEmulator() {
+    return QUIPZ_EMULATOR[0] != '\0';
+}
+
 StartedRun startInDirectory(const std::string& directory, const std::string& command) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {

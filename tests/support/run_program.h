@@ -41,3 +41,6 @@ CapturedRun runCapturing(const std::string& directory, const std::string& comman
 /// The shell words that start the built program at `path`: the path, quoted,
 /// and in a cross build the target's emulator before it.
 std::string programCommand(const std::string& path);
+
+/// Whether programCommand starts programs under an emulator.
+bool underEmulator();
