@@ -11,8 +11,12 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -21,22 +25,44 @@ namespace {
 constexpr std::size_t bulletinSize = 1450;
 
 unsigned char buffer[lineFileFirstReadSize];
+unsigned char entries[lineFileBufferSize];
 
 // The bulletin's store, step for step as quipz makes it. When the program's
 // store changes, change this to match, or the floor no longer measures what
-// a run must do. Today: an existing bulletin is opened for writing without
-// being cut (it is created only when missing), written in one piece, then cut
-// to the length written, and closed.
+// a run must do. Today: the bulletin is looked at (not followed through a
+// link) and its write permission checked; the folder is read for new files
+// that killed runs left behind; the new bulletin is created beside the old
+// one under a name of its own, locked and looked at (for the owner and mode
+// to carry over), written in one piece and renamed over the old one.
 bool storeBulletin(const unsigned char* bytes, std::size_t size) {
-    int fd = open("QUIPZ.BBS", O_WRONLY | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-        fd = open("QUIPZ.BBS", O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    struct stat old {};
+    if (fstatat(AT_FDCWD, "QUIPZ.BBS", &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+        (faccessat(AT_FDCWD, "QUIPZ.BBS", W_OK, AT_EACCESS) != 0 || geteuid() != old.st_uid)) {
+        return false;
     }
+    int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        return false;
+    }
+    while (getdents64(folder, entries, sizeof entries) > 0) {
+    }
+    close(folder);
+    // Floors run side by side in one folder, as runs may: each new file has
+    // a name of its own, from the clock as the program's is.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    char name[] = ".QUIPZ.BBS.000000000";
+    for (long n = now.tv_nsec, i = 19; i > 10; --i, n /= 10) {
+        name[i] = static_cast<char>('0' + n % 10);
+    }
+    int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         return false;
     }
-    bool stored = write(fd, bytes, size) == static_cast<ssize_t>(size) &&
-                  ftruncate(fd, static_cast<off_t>(size)) == 0;
+    struct stat created {};
+    bool stored = flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &created) == 0 &&
+                  write(fd, bytes, size) == static_cast<ssize_t>(size) &&
+                  renameat(AT_FDCWD, name, AT_FDCWD, "QUIPZ.BBS") == 0;
     return close(fd) == 0 && stored;
 }
 
