@@ -569,13 +569,14 @@ TEST_P(EndingSignalTest, DuringTheWaitEndsAtOnceAndTheTerminalEchoesAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, EndingSignalTest,
-    ::testing::Values(
-        EndingSignal{SIGTERM, false}, EndingSignal{SIGHUP, false}, EndingSignal{SIGQUIT, false},
-        EndingSignal{SIGPIPE, false}, EndingSignal{SIGUSR1, false}, EndingSignal{SIGUSR2, false},
-        EndingSignal{SIGALRM, false}, EndingSignal{SIGVTALRM, false}, EndingSignal{SIGPROF, false},
-        EndingSignal{SIGXCPU, false}, EndingSignal{SIGPWR, false}, EndingSignal{SIGSYS, false},
-        EndingSignal{SIGSTKFLT, false}, EndingSignal{SIGIO, false}, EndingSignal{SIGRTMIN, false},
-        EndingSignal{SIGABRT, true}, EndingSignal{SIGSEGV, true}),
+    ::testing::Values(EndingSignal{SIGTERM, false}, EndingSignal{SIGHUP, false},
+                      EndingSignal{SIGQUIT, false}, EndingSignal{SIGPIPE, false},
+                      EndingSignal{SIGUSR1, false}, EndingSignal{SIGUSR2, false},
+                      EndingSignal{SIGALRM, false}, EndingSignal{SIGVTALRM, false},
+                      EndingSignal{SIGPROF, false}, EndingSignal{SIGXCPU, false},
+                      EndingSignal{SIGPWR, false}, EndingSignal{SIGSYS, false},
+                      EndingSignal{SIGSTKFLT, false}, EndingSignal{SIGIO, false},
+                      EndingSignal{SIGABRT, true}, EndingSignal{SIGSEGV, true}),
     [](const ::testing::TestParamInfo<EndingSignal>& tested) {
         const char* name = sigabbrev_np(tested.param.signal);
         return name != nullptr ? std::string(name) : "RT" + std::to_string(tested.param.signal);

@@ -147,8 +147,9 @@ constexpr auto watchedSignals = std::to_array<WatchedSignal>({
     {SIGTRAP, OnSignal::fault},
 });
 
-// The action each signal had when it was first watched, by signal number,
-// the real-time signals included.
+// The action each signal had when it was first watched, by signal number.
+// The real-time signals are not watched: nothing sends them to a run, and
+// the 31 system calls would cost a run more than a tenth of its own work.
 std::array<struct sigaction, _NSIG> startActions{};
 
 // A signal the run was started with ignored stays ignored: nohup and the
@@ -287,9 +288,6 @@ TextAttribute hostCursorAttribute() {
 std::size_t hostOpenTerminal() {
     for (const WatchedSignal& watched : watchedSignals) {
         watch(watched.signal, watched.does);
-    }
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
-        watch(signal, OnSignal::end);
     }
     terminal = retryInterrupted([] { return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); });
     if (terminal < 0) {
