@@ -34,7 +34,8 @@ void checkIo(Site site);
 
 /// Closes the console (see setConsoleCloser), writes the error report for
 /// `code` at `site` to standard output and ends the process with `code` as
-/// its exit status.
+/// its exit status. statusInterrupted (a Ctrl-C that stopped a file call)
+/// ends it with that status and no report.
 [[noreturn]] void haltWithReport(std::uint8_t code, Site site);
 
 /// How the console asks to be closed before a report is written: the console
