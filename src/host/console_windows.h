@@ -1,4 +1,4 @@
-// Parts of the Windows console host exposed for its tests: Ctrl-Break cannot
+// What the Windows console host exposes for its tests: Ctrl-Break cannot
 // be sent to a program from outside under every console, so the tests call
 // the event handler as the system would; and the cells it draws.
 #pragma once
