@@ -32,10 +32,10 @@ extern const std::array<BulletinLine, bulletinLineCount> bulletinLines;
 inline constexpr std::size_t titleArtRows = 11;
 extern const std::array<std::span<const std::uint8_t>, titleArtRows> titleArt;
 
-/// Creates the bulletin through `bulletinFile` (closed, bound to the
-/// bulletin's name), or opens an existing one to be written over from its
-/// start, and writes its 23 lines with `pair`'s setup and punch lines
-/// unchanged. Tests after the create and after each line; a failure ends the
-/// run. Leaves the file open for writing; its close stores what is not yet
-/// stored and cuts an existing file to the length written.
+/// Starts the bulletin's new content through `bulletinFile` (closed, bound
+/// to the bulletin's name; see createForWriting) and writes its 23 lines with
+/// `pair`'s setup and punch lines unchanged. Tests after the create and after
+/// each line; a failure ends the run. Leaves the file open for writing; its
+/// close stores what is not yet stored and puts the new bulletin in the old
+/// one's place.
 void writeBulletin(LineFile& bulletinFile, const QuipPair& pair);
