@@ -13,13 +13,12 @@
 #include "screen/splash.h"
 #include "temp_dir.h"
 #include "textmode/code_page_437.h"
+#include "tmux_pane.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
@@ -54,8 +53,7 @@ std::string program() {
         GTEST_SKIP() << why;                                                                       \
     }
 
-// Colours as tmux reports them: 0-15, or the terminal's default.
-constexpr int defaultColour = -1;
+// Colours as tmux reports them (defaultColour: the terminal's own).
 constexpr int black = 0;
 constexpr int lightGrey = 7;
 constexpr int blue = 4;
@@ -66,116 +64,6 @@ constexpr int white = 15;
 // console draws its default attribute in the terminal's own colours.
 constexpr int setUpForeground = windowsProgram ? defaultColour : lightGrey;
 constexpr int setUpBackground = windowsProgram ? defaultColour : black;
-
-struct Cell {
-    std::string glyph = " ";
-    int foreground = defaultColour;
-    int background = defaultColour;
-    bool blink = false;
-};
-
-struct Screen {
-    std::vector<std::vector<Cell>> rows; // from 0
-
-    const Cell& at(std::size_t row, std::size_t column) const { return rows[row - 1][column - 1]; }
-    /// The glyphs of `row`, columns `first` to `last` (from 1).
-    std::string text(std::size_t row, std::size_t first = 1, std::size_t last = 80) const {
-        std::string glyphs;
-        for (std::size_t column = first; column <= last; ++column) {
-            glyphs += at(row, column).glyph;
-        }
-        return glyphs;
-    }
-};
-
-std::string output(const std::string& command) {
-    std::string result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    char buffer[4096];
-    for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        result.append(buffer, got);
-    }
-    pclose(pipe);
-    return result;
-}
-
-void applySgr(const std::string& parameters, Cell& pen) {
-    std::vector<int> codes;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t end = parameters.find(';', start);
-        std::string part = parameters.substr(start, end - start);
-        codes.push_back(part.empty() ? 0 : std::stoi(part));
-        if (end == std::string::npos) {
-            break;
-        }
-        start = end + 1;
-    }
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-        int code = codes[i];
-        if (code == 0) {
-            pen = Cell{};
-        } else if (code == 5) {
-            pen.blink = true;
-        } else if (code == 25) {
-            pen.blink = false;
-        } else if (code >= 30 && code <= 37) {
-            pen.foreground = code - 30;
-        } else if (code == 39) {
-            pen.foreground = defaultColour;
-        } else if (code >= 40 && code <= 47) {
-            pen.background = code - 40;
-        } else if (code == 49) {
-            pen.background = defaultColour;
-        } else if (code >= 90 && code <= 97) {
-            pen.foreground = code - 90 + 8;
-        } else if (code >= 100 && code <= 107) {
-            pen.background = code - 100 + 8;
-        } else if ((code == 38 || code == 48) && i + 2 < codes.size() && codes[i + 1] == 5) {
-            (code == 38 ? pen.foreground : pen.background) = codes[i + 2];
-            i += 2;
-        }
-    }
-}
-
-// Reads `capture-pane -p -e -N` output into cells. tmux carries the colours
-// on from one row to the next and leaves out cells never written.
-Screen parseCapture(const std::string& captured, std::size_t width, std::size_t height) {
-    Screen screen;
-    screen.rows.assign(height, std::vector<Cell>(width));
-    Cell pen;
-    std::size_t row = 0;
-    std::size_t column = 0;
-    for (std::size_t i = 0; i < captured.size() && row < height;) {
-        unsigned char byte = static_cast<unsigned char>(captured[i]);
-        if (byte == '\x1b' && i + 1 < captured.size() && captured[i + 1] == '[') {
-            std::size_t end = captured.find_first_of("ABCDEFGHJKSTfmsu", i + 2);
-            if (end != std::string::npos && captured[end] == 'm') {
-                applySgr(captured.substr(i + 2, end - i - 2), pen);
-            }
-            i = end == std::string::npos ? captured.size() : end + 1;
-            continue;
-        }
-        if (byte == '\n') {
-            ++row;
-            column = 0;
-            ++i;
-            continue;
-        }
-        std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-        if (column < width) {
-            Cell cell = pen;
-            cell.glyph = captured.substr(i, length);
-            screen.rows[row][column] = cell;
-        }
-        ++column;
-        i += length;
-    }
-    return screen;
-}
 
 std::string utf8(const std::uint8_t* bytes, std::size_t size) {
     std::string text;
@@ -232,18 +120,7 @@ std::vector<std::string> bannerRows() {
 class PaneTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        socket = std::string("quipz-e2e-") + std::to_string(getpid()) + "-" + info->name();
-        for (char& c : socket) {
-            c = std::isalnum(static_cast<unsigned char>(c)) || c == '-' ? c : '_';
-        }
         writeFile("QUIPZ.TXT", "Why did the modem blush?\r\nIt saw the router's ports.\r\n");
-    }
-    void TearDown() override { tmux("kill-server"); }
-
-    std::string tmux(const std::string& arguments) {
-        return output("LC_ALL=C.UTF-8 tmux -L " + socket + " -f /dev/null " + arguments +
-                      " 2>/dev/null");
     }
 
     /// Starts `command` (the program and how it runs) in a pane of
@@ -276,22 +153,13 @@ class PaneTest : public ::testing::Test {
                                 "printf '\\033]2;quipz-exit:%s\\033\\\\' \"$status\"\n"
                                 "exec cat >/dev/null\n");
         started = Clock::now();
-        tmux("new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) +
-             " -s e2e -c " + shellQuoted(dir.path()) + " 'sh run.sh'" +
-             " \\; set-option -g remain-on-exit on \\; set-option -g remain-on-exit-format ''");
-    }
-
-    Screen capture() { return parseCapture(tmux("capture-pane -p -e -N -t e2e"), width, height); }
-
-    std::string title() {
-        std::string text = tmux("display-message -p -t e2e '#{pane_title}'");
-        return text.substr(0, text.find('\n'));
+        pane.start(dir.path(), "run.sh", width, height);
     }
 
     /// The exit status once the program has ended, -1 if it does not end.
     int waitForExit() {
         for (auto end = Clock::now() + 20s; Clock::now() < end; std::this_thread::sleep_for(20ms)) {
-            std::string shown = title();
+            std::string shown = pane.title();
             if (shown.rfind("quipz-exit:", 0) == 0) {
                 ended = Clock::now();
                 return std::stoi(shown.substr(11));
@@ -302,34 +170,26 @@ class PaneTest : public ::testing::Test {
 
     /// The first screen that shows the banner's top row, read while the
     /// program waits; fails the test when it never comes.
-    Screen waitForBanner() {
+    PaneScreen waitForBanner() {
         for (auto end = Clock::now() + 20s; Clock::now() < end; std::this_thread::sleep_for(10ms)) {
-            Screen screen = capture();
-            if (screen.text(1) == bannerRows()[0]) {
+            PaneScreen screen = pane.capture();
+            if (screen.text(1, 1, 80) == bannerRows()[0]) {
                 return screen;
             }
         }
         ADD_FAILURE() << "the banner never showed";
-        return capture();
+        return pane.capture();
     }
 
     /// Waits until the status line shows; fails the test when it never does.
     void waitForStatusLine() {
         std::string status = utf8(splashStatusText);
         for (auto end = Clock::now() + 20s; Clock::now() < end; std::this_thread::sleep_for(10ms)) {
-            if (capture().text(8, 1, splashStatusText.size()) == status) {
+            if (pane.capture().text(8, 1, splashStatusText.size()) == status) {
                 return;
             }
         }
         ADD_FAILURE() << "the status line never showed";
-    }
-
-    /// Row and column of the terminal's cursor, from 1.
-    std::pair<std::size_t, std::size_t> cursor() {
-        std::string position = tmux("display-message -p -t e2e '#{cursor_y} #{cursor_x}'");
-        std::size_t blank = position.find(' ');
-        return {std::stoul(position.substr(0, blank)) + 1,
-                std::stoul(position.substr(blank + 1)) + 1};
     }
 
     int programPid() {
@@ -339,11 +199,11 @@ class PaneTest : public ::testing::Test {
 
     /// Types `text` into the pane and gives the screen once the terminal has
     /// echoed it at `row`, column 1.
-    Screen typeAndWaitForEcho(const std::string& text, std::size_t row = 1) {
-        tmux("send-keys -t e2e -l " + text);
-        Screen screen;
+    PaneScreen typeAndWaitForEcho(const std::string& text, std::size_t row = 1) {
+        pane.sendKeys("-l " + text);
+        PaneScreen screen;
         for (auto end = Clock::now() + 10s; Clock::now() < end; std::this_thread::sleep_for(20ms)) {
-            screen = capture();
+            screen = pane.capture();
             if (screen.text(row, 1, text.size()) == text) {
                 return screen;
             }
@@ -354,19 +214,19 @@ class PaneTest : public ::testing::Test {
 
     bool waitForTitle(const std::string& text) {
         for (auto end = Clock::now() + 20s; Clock::now() < end; std::this_thread::sleep_for(20ms)) {
-            if (title() == text) {
+            if (pane.title() == text) {
                 return true;
             }
         }
         return false;
     }
 
-    void expectBanner(const Screen& screen) {
+    void expectBanner(const PaneScreen& screen) {
         std::vector<std::string> rows = bannerRows();
         for (std::size_t row = 1; row <= 4; ++row) {
-            EXPECT_EQ(screen.text(row), rows[row - 1]) << "row " << row;
+            EXPECT_EQ(screen.text(row, 1, 80), rows[row - 1]) << "row " << row;
             for (std::size_t column = 1; column <= 80; ++column) {
-                const Cell& cell = screen.at(row, column);
+                const PaneCell& cell = screen.at(row, column);
                 ASSERT_EQ(cell.foreground, white) << row << "," << column;
                 ASSERT_EQ(cell.background, blue) << row << "," << column;
                 ASSERT_FALSE(cell.blink) << row << "," << column;
@@ -377,10 +237,10 @@ class PaneTest : public ::testing::Test {
     /// Columns 1-80 of rows `first` to `last` are blanks in the set-up
     /// colours, and every column right of 80 a blank in the terminal's own
     /// colours: nothing else drawn.
-    void expectBlankRows(const Screen& screen, std::size_t first, std::size_t last) {
+    void expectBlankRows(const PaneScreen& screen, std::size_t first, std::size_t last) {
         for (std::size_t row = first; row <= last; ++row) {
             for (std::size_t column = 1; column <= width; ++column) {
-                const Cell& cell = screen.at(row, column);
+                const PaneCell& cell = screen.at(row, column);
                 ASSERT_EQ(cell.glyph, " ") << row << "," << column;
                 if (column <= 80) {
                     ASSERT_EQ(cell.foreground, setUpForeground) << row << "," << column;
@@ -395,7 +255,7 @@ class PaneTest : public ::testing::Test {
         }
     }
 
-    void expectStatusLine(const Screen& screen) {
+    void expectStatusLine(const PaneScreen& screen) {
         std::string status = utf8(splashStatusText);
         EXPECT_EQ(screen.text(8, 1, splashStatusText.size()), status);
         for (std::size_t column = 1; column <= splashStatusText.size(); ++column) {
@@ -411,25 +271,26 @@ class PaneTest : public ::testing::Test {
 
     /// The whole screen after a complete run.
     void expectSplashScreen() {
-        Screen screen = capture();
+        PaneScreen screen = pane.capture();
         expectBanner(screen);
         expectBlankRows(screen, 5, 7);
         expectStatusLine(screen);
         expectBlankRows(screen, 9, height);
-        EXPECT_EQ(cursor(), std::make_pair(std::size_t{9}, std::size_t{1}));
+        EXPECT_EQ(pane.cursor(), std::make_pair(std::size_t{9}, std::size_t{1}));
     }
 
     /// The banner showed while the program waited, before the status line.
     void expectBannerDuringTheWait() {
-        Screen screen = waitForBanner();
+        PaneScreen screen = waitForBanner();
         expectBanner(screen);
         expectBlankRows(screen, 5, height);
-        EXPECT_EQ(title().rfind("quipz-exit:", 0), std::string::npos);
+        EXPECT_EQ(pane.title().rfind("quipz-exit:", 0), std::string::npos);
     }
 
     ScratchDir dir;
+    // After the directory, so that its server ends before the directory goes.
+    TmuxPane pane{::testing::UnitTest::GetInstance()->current_test_info()->name()};
     std::string before; ///< shell commands run in the pane before the program
-    std::string socket;
     std::size_t width = 80;
     std::size_t height = 25;
     Clock::time_point started;
@@ -459,7 +320,7 @@ TEST_F(PaneTest, TheSplashScreenOnALargerTerminal) {
 TEST_F(PaneTest, ANarrowTerminalShowsTheLeftPartOfEachRow) {
     start(program(), 60, 20);
     ASSERT_EQ(waitForExit(), 0);
-    Screen screen = capture();
+    PaneScreen screen = pane.capture();
     std::vector<std::string> banner = bannerRows();
     for (std::size_t row = 1; row <= 4; ++row) {
         EXPECT_EQ(screen.text(row, 1, 60), firstGlyphs(banner[row - 1], 60)) << row;
@@ -470,7 +331,7 @@ TEST_F(PaneTest, ANarrowTerminalShowsTheLeftPartOfEachRow) {
         expected.resize(60, ' ');
         EXPECT_EQ(screen.text(row, 1, 60), expected) << row;
     }
-    EXPECT_EQ(cursor(), std::make_pair(std::size_t{9}, std::size_t{1}));
+    EXPECT_EQ(pane.cursor(), std::make_pair(std::size_t{9}, std::size_t{1}));
 }
 
 // Also under a wall clock held still: the one-second wait still runs. (wine's
@@ -493,9 +354,9 @@ TEST_F(PaneTest, StandardOutputRedirectedGetsNoneOfTheScreen) {
 TEST_F(PaneTest, CtrlCDuringTheWaitEndsTheRunAfterTheFirstLineEnd) {
     start(program());
     expectBannerDuringTheWait();
-    tmux("send-keys -t e2e C-c");
+    pane.sendKeys("C-c");
     ASSERT_EQ(waitForExit(), 255);
-    Screen screen = capture();
+    PaneScreen screen = pane.capture();
     EXPECT_EQ(screen.text(2, 1, 2), "^C");
     for (std::size_t column = 1; column <= 2; ++column) {
         EXPECT_EQ(screen.at(2, column).foreground, yellow);
@@ -504,11 +365,11 @@ TEST_F(PaneTest, CtrlCDuringTheWaitEndsTheRunAfterTheFirstLineEnd) {
     EXPECT_EQ(screen.text(2, 3, 80), bannerRows()[1].substr(std::string(" ║").size()));
     // wine leaves the terminal echoing: its own "^C" lands on the cursor's
     // cell during the wait, row 1, column 1, where Windows draws nothing.
-    EXPECT_EQ(screen.text(1, windowsProgram ? 3 : 1),
+    EXPECT_EQ(screen.text(1, windowsProgram ? 3 : 1, 80),
               bannerRows()[0].substr(windowsProgram ? std::string(" ╓").size() : 0));
-    EXPECT_EQ(screen.text(3), bannerRows()[2]);
+    EXPECT_EQ(screen.text(3, 1, 80), bannerRows()[2]);
     expectBlankRows(screen, 5, height);
-    EXPECT_EQ(cursor(), std::make_pair(std::size_t{3}, std::size_t{1}));
+    EXPECT_EQ(pane.cursor(), std::make_pair(std::size_t{3}, std::size_t{1}));
     EXPECT_FALSE(fileExists("QUIPZ.BBS"));
 }
 
@@ -520,13 +381,13 @@ TEST_F(PaneTest, CtrlBreakAfterTheStatusLineLeavesACompleteBulletinAndEndsWith25
                      "host's tests call its event handler instead");
     start("env LD_PRELOAD=" + shellQuoted(interruptAtQuipOpen) + " " + program() + " >out.txt");
     ASSERT_EQ(waitForExit(), 255);
-    Screen screen = capture();
+    PaneScreen screen = pane.capture();
     expectBanner(screen);
     expectStatusLine(screen);
     EXPECT_EQ(screen.text(9, 1, 2), "^C");
     EXPECT_EQ(screen.at(9, 1).foreground, yellow);
     expectBlankRows(screen, 10, height);
-    EXPECT_EQ(cursor(), std::make_pair(std::size_t{10}, std::size_t{1}));
+    EXPECT_EQ(pane.cursor(), std::make_pair(std::size_t{10}, std::size_t{1}));
     EXPECT_EQ(lineCount(readFile("QUIPZ.BBS")), 23u);
     EXPECT_EQ(readFile("out.txt").size(), 0u); // no report
 }
@@ -561,10 +422,10 @@ TEST_P(EndingSignalTest, DuringTheWaitEndsAtOnceAndTheTerminalEchoesAgain) {
     }
     EXPECT_FALSE(fileExists("QUIPZ.BBS"));
     // Echoed where the console's cursor was, in the terminal's own colours.
-    Screen screen = typeAndWaitForEcho("typed");
+    PaneScreen screen = typeAndWaitForEcho("typed");
     EXPECT_EQ(screen.at(1, 1).foreground, defaultColour);
     EXPECT_EQ(screen.at(1, 1).background, defaultColour);
-    EXPECT_EQ(screen.text(2), bannerRows()[1]);
+    EXPECT_EQ(screen.text(2, 1, 80), bannerRows()[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -591,9 +452,9 @@ class StuckRunTest : public PaneTest {
     void expectCtrlCEndsIt() {
         start(program() + " >out.txt");
         waitForStatusLine();
-        tmux("send-keys -t e2e C-c");
+        pane.sendKeys("C-c");
         ASSERT_EQ(waitForExit(), 255);
-        Screen screen = capture();
+        PaneScreen screen = pane.capture();
         EXPECT_EQ(screen.text(9, 1, 2), "^C");
         EXPECT_EQ(readFile("out.txt").size(), 0u);
         EXPECT_FALSE(fileExists("QUIPZ.BBS"));
@@ -632,12 +493,12 @@ TEST_F(PaneTest, CtrlZHandsTheTerminalBackAndResumingDrawsTheScreenAgain) {
     SKIP_FOR_WINDOWS("job control of POSIX shells");
     start(program());
     expectBannerDuringTheWait();
-    tmux("send-keys -t e2e C-z");
+    pane.sendKeys("C-z");
     ASSERT_TRUE(waitForTitle("quipz-stopped"));
-    Screen screen = typeAndWaitForEcho("zz");
+    PaneScreen screen = typeAndWaitForEcho("zz");
     EXPECT_EQ(screen.at(1, 1).foreground, defaultColour);
-    EXPECT_EQ(screen.text(2), bannerRows()[1]);
-    tmux("send-keys -t e2e Enter"); // the shell resumes the run in the foreground
+    EXPECT_EQ(screen.text(2, 1, 80), bannerRows()[1]);
+    pane.sendKeys("Enter"); // the shell resumes the run in the foreground
     ASSERT_EQ(waitForExit(), 0);
     expectSplashScreen();
     EXPECT_EQ(lineCount(readFile("QUIPZ.BBS")), 23u);
@@ -649,9 +510,9 @@ TEST_F(PaneTest, ABackgroundRunLeavesTheTerminalAlone) {
     SKIP_FOR_WINDOWS("job control of POSIX shells");
     start(program() + " & wait $!");
     ASSERT_EQ(waitForExit(), 0);
-    Screen screen = capture();
+    PaneScreen screen = pane.capture();
     for (std::size_t row = 1; row <= height; ++row) {
-        EXPECT_EQ(screen.text(row), std::string(80, ' ')) << row;
+        EXPECT_EQ(screen.text(row, 1, 80), std::string(80, ' ')) << row;
     }
     EXPECT_EQ(lineCount(readFile("QUIPZ.BBS")), 23u);
 }
@@ -662,7 +523,7 @@ TEST_F(PaneTest, HelpPrintsTheUsageAndDrawsNoSplash) {
     before = "echo before";
     start(program() + " --help");
     ASSERT_EQ(waitForExit(), 0);
-    Screen screen = capture();
+    PaneScreen screen = pane.capture();
     EXPECT_EQ(screen.text(1, 1, 6), "before");
     EXPECT_EQ(screen.text(2, 1, 33), "Usage: quipz [--help | --version]");
     EXPECT_FALSE(fileExists("QUIPZ.BBS"));
