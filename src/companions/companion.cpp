@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -41,6 +43,47 @@ void printUsageError(const std::string& message) {
 
 std::string versionText() {
     return std::string(programName) + " (quipz) " QUIPZ_VERSION "\n";
+}
+
+int readCommandLine(int argc, char** argv, const CommandLine& line, std::string& file) {
+    // The program's own flags come first, as in its usage, then the two that
+    // every command has.
+    std::vector<option> options;
+    std::string letters;
+    for (const CommandFlag& flag : line.flags) {
+        options.push_back({flag.name, no_argument, nullptr, flag.letter});
+        letters += flag.letter;
+    }
+    options.push_back({"help", no_argument, nullptr, 'h'});
+    options.push_back({"version", no_argument, nullptr, 'V'});
+    options.push_back({nullptr, 0, nullptr, 0});
+    letters += "hV";
+    for (int got;
+         (got = getopt_long(argc, argv, letters.c_str(), options.data(), nullptr)) != -1;) {
+        if (got == 'h') {
+            std::fputs(line.usage, stdout);
+            return statusClean;
+        }
+        if (got == 'V') {
+            std::fputs(versionText().c_str(), stdout);
+            return statusClean;
+        }
+        auto flag = std::find_if(line.flags.begin(), line.flags.end(),
+                                 [got](const CommandFlag& f) { return f.letter == got; });
+        if (flag == line.flags.end()) {
+            // getopt_long has said what is wrong with the option.
+            std::fprintf(stderr, "Try '%s --help' for more information.\n", programName);
+            return statusCannotRead;
+        }
+        *flag->given = true;
+    }
+    if (argc - optind > 1) {
+        printUsageError(std::string("only one FILE can be ") + line.fileVerb + ", not also '" +
+                        argv[optind + 1] + "'");
+        return statusCannotRead;
+    }
+    file = optind < argc ? argv[optind] : line.defaultFile;
+    return statusGoOn;
 }
 
 bool enterFolderOf(const std::string& path, NamedFile& file) {

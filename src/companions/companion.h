@@ -1,6 +1,6 @@
-// What quipz-check and quipz-view share as Linux commands: finding the file
-// they are given the way a run finds its files, naming failures plainly, and
-// telling a binary file from a text file.
+// What quipz-check and quipz-view share as Linux commands: reading their
+// command lines, finding the file they are given the way a run finds its
+// files, naming failures plainly, and telling a binary file from a text file.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,28 @@ inline constexpr int statusCannotRead = 2;
 
 /// The "--version" text: program name, package and version.
 std::string versionText();
+
+/// One of a program's own options: a flag without an argument.
+struct CommandFlag {
+    const char* name; ///< the long name, without "--"
+    char letter;      ///< the short one
+    bool* given;      ///< made true when the option is given
+};
+
+/// What a program's command line may hold besides --help and --version.
+struct CommandLine {
+    std::span<const CommandFlag> flags;
+    const char* usage;       ///< the --help text
+    const char* fileVerb;    ///< what is done to FILE ("checked"), for the error at a second one
+    const char* defaultFile; ///< FILE when none is named
+};
+
+/// Gives what `argc`/`argv` asks for: the flags given set, and `file` the
+/// one FILE named or the default, with statusGoOn. Gives the status to end
+/// with instead after printing the usage (-h, --help) or version (-V,
+/// --version) to standard output, or a usage error to standard error.
+inline constexpr int statusGoOn = -1;
+int readCommandLine(int argc, char** argv, const CommandLine& line, std::string& file);
 
 /// A file named on the command line, made ready to open by its entry name
 /// in the current directory, as a run opens its files: case variants

@@ -5,7 +5,6 @@
 #include "companions/quip_check.h"
 
 #include <cstdio>
-#include <getopt.h>
 #include <string>
 
 namespace {
@@ -28,36 +27,15 @@ constexpr const char* usage =
 
 int main(int argc, char** argv) {
     setProgramName("quipz-check");
-    static const option options[] = {
-        {"quiet", no_argument, nullptr, 'q'},
-        {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, 'V'},
-        {nullptr, 0, nullptr, 0},
-    };
     bool quiet = false;
-    for (int option; (option = getopt_long(argc, argv, "qhV", options, nullptr)) != -1;) {
-        switch (option) {
-        case 'q':
-            quiet = true;
-            break;
-        case 'h':
-            std::fputs(usage, stdout);
-            return statusClean;
-        case 'V':
-            std::fputs(versionText().c_str(), stdout);
-            return statusClean;
-        default:
-            std::fputs("Try 'quipz-check --help' for more information.\n", stderr);
-            return statusCannotRead;
-        }
-    }
-    if (argc - optind > 1) {
-        printUsageError(std::string("only one FILE can be checked, not also '") + argv[optind + 1] +
-                        "'");
-        return statusCannotRead;
+    const CommandFlag flags[] = {{"quiet", 'q', &quiet}};
+    std::string named;
+    int status = readCommandLine(argc, argv, {flags, usage, "checked", "QUIPZ.TXT"}, named);
+    if (status != statusGoOn) {
+        return status;
     }
     NamedFile file;
-    if (!enterFolderOf(optind < argc ? argv[optind] : "QUIPZ.TXT", file)) {
+    if (!enterFolderOf(named, file)) {
         return statusCannotRead;
     }
     // Commands in the findings name the file as the folder holds it.
@@ -87,7 +65,7 @@ int main(int argc, char** argv) {
     if (!quiet) {
         for (const Finding& finding : check.findings) {
             std::fprintf(stderr, "%s:%llu: %s\n", shown.c_str(),
-                        static_cast<unsigned long long>(finding.line), finding.message.c_str());
+                         static_cast<unsigned long long>(finding.line), finding.message.c_str());
         }
     }
     return check.findings.empty() ? statusClean : statusWarnings;

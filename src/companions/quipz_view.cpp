@@ -17,7 +17,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <getopt.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -129,43 +128,17 @@ bool writeAll(const std::vector<std::uint8_t>& bytes) {
 
 int main(int argc, char** argv) {
     setProgramName("quipz-view");
-    static const option options[] = {
-        {"no-pause", no_argument, nullptr, 'n'},
-        {"ansi", no_argument, nullptr, 'a'},
-        {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, 'V'},
-        {nullptr, 0, nullptr, 0},
-    };
-    bool pauses = true;
+    bool noPause = false;
     bool ansi = false;
-    for (int option; (option = getopt_long(argc, argv, "nahV", options, nullptr)) != -1;) {
-        switch (option) {
-        case 'n':
-            pauses = false;
-            break;
-        case 'a':
-            ansi = true;
-            break;
-        case 'h':
-            std::fputs(usage, stdout);
-            return statusClean;
-        case 'V':
-            std::fputs(versionText().c_str(), stdout);
-            return statusClean;
-        default:
-            std::fputs("Try 'quipz-view --help' for more information.\n", stderr);
-            return statusCannotRead;
-        }
-    }
-    if (argc - optind > 1) {
-        printUsageError(std::string("only one FILE can be shown, not also '") + argv[optind + 1] +
-                        "'");
-        return statusCannotRead;
+    const CommandFlag flags[] = {{"no-pause", 'n', &noPause}, {"ansi", 'a', &ansi}};
+    std::string named;
+    int status = readCommandLine(argc, argv, {flags, usage, "shown", "QUIPZ.BBS"}, named);
+    if (status != statusGoOn) {
+        return status;
     }
     NamedFile file;
     std::vector<std::uint8_t> bytes;
-    if (!enterFolderOf(optind < argc ? argv[optind] : "QUIPZ.BBS", file) ||
-        !readDisplayFile(file, bytes)) {
+    if (!enterFolderOf(named, file) || !readDisplayFile(file, bytes)) {
         return statusCannotRead;
     }
     std::span<const std::uint8_t> sample(bytes.data(), std::min(bytes.size(), binarySampleSize));
@@ -178,7 +151,7 @@ int main(int argc, char** argv) {
     }
     ViewTerminal view = viewOpen();
     consoleStart(view.rows, terminalSetUpAttribute);
-    bool whole = show(bytes, pauses && view.canPause);
+    bool whole = show(bytes, !noPause && view.canPause);
     viewClose();
     if (viewOutputError() != 0) {
         printError(std::string("standard output: ") + std::strerror(viewOutputError()));
