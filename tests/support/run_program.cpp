@@ -22,11 +22,12 @@ bool underEmulator() {
     return QUIPZ_EMULATOR[0] != '\0';
 }
 
-StartedRun startInDirectory(const std::string& directory, const std::string& command) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
-        throw std::runtime_error("pipe failed");
-    }
+namespace {
+
+// Forks /bin/sh running `command` in `directory` as runInDirectory documents,
+// with standard output on `output` and standard error on `errors`, or on
+// /dev/null where `errors` is -1; gives the shell's pid.
+pid_t startShell(const std::string& directory, const std::string& command, int output, int errors) {
     pid_t child = fork();
     if (child < 0) {
         throw std::runtime_error("fork failed");
@@ -34,8 +35,8 @@ StartedRun startInDirectory(const std::string& directory, const std::string& com
     if (child == 0) {
         int devNull = open("/dev/null", O_RDWR);
         dup2(devNull, 0);
-        dup2(pipeEnds[1], 1);
-        dup2(devNull, 2);
+        dup2(output, 1);
+        dup2(errors < 0 ? devNull : errors, 2);
         close_range(3, ~0U, 0);
         setsid();
         if (chdir(directory.c_str()) != 0) {
@@ -44,6 +45,24 @@ StartedRun startInDirectory(const std::string& directory, const std::string& com
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    return child;
+}
+
+// Waits for `pid`: its exit status, or 128 + the signal that ended it.
+int waitForStatus(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+} // namespace
+
+StartedRun startInDirectory(const std::string& directory, const std::string& command) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    pid_t child = startShell(directory, command, pipeEnds[1], -1);
     close(pipeEnds[1]);
     return StartedRun{child, pipeEnds[0]};
 }
@@ -55,9 +74,7 @@ RunResult finishRun(const StartedRun& run) {
         result.output.append(buffer, static_cast<std::size_t>(got));
     }
     close(run.output);
-    int status = 0;
-    waitpid(run.pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.status = waitForStatus(run.pid);
     return result;
 }
 
@@ -67,23 +84,7 @@ CapturedRun runCapturing(const std::string& directory, const std::string& comman
     if (pipe(out) != 0 || pipe(err) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    pid_t child = fork();
-    if (child < 0) {
-        throw std::runtime_error("fork failed");
-    }
-    if (child == 0) {
-        int devNull = open("/dev/null", O_RDWR);
-        dup2(devNull, 0);
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        close_range(3, ~0U, 0);
-        setsid();
-        if (chdir(directory.c_str()) != 0) {
-            _exit(126);
-        }
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    pid_t child = startShell(directory, command, out[1], err[1]);
     close(out[1]);
     close(err[1]);
     CapturedRun result{0, "", ""};
@@ -110,9 +111,7 @@ CapturedRun runCapturing(const std::string& directory, const std::string& comman
             }
         }
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.status = waitForStatus(child);
     return result;
 }
 
