@@ -81,11 +81,29 @@ HostFile fileOf(int fd) {
     return static_cast<HostFile>(fd);
 }
 
+// Calls `visit` with the name of each entry of the open directory `dir`, to
+// the end or to a failed read. Reads it with getdents64 into the caller's
+// scratch space, since opendir allocates.
+template <typename Visit>
+void forEachEntry(int dir, std::uint8_t* scratch, std::size_t scratchSize, Visit visit) {
+    for (;;) {
+        ssize_t got = retryInterrupted([&] { return getdents64(dir, scratch, scratchSize); });
+        if (got <= 0) {
+            return;
+        }
+        for (ssize_t at = 0; at < got;) {
+            dirent64 entry;
+            std::memcpy(&entry, scratch + at, offsetof(dirent64, d_name));
+            visit(reinterpret_cast<const char*>(scratch + at + offsetof(dirent64, d_name)));
+            at += entry.d_reclen;
+        }
+    }
+}
+
 // Finds the one entry of the current directory whose name equals `name`
 // ignoring case, and copies it to `found` (room for maxNameLength + 1 bytes).
 // Gives false when there is none, when there are several (which of them would
-// be a guess), or when the directory cannot be read. Reads the directory with
-// getdents64 into the caller's scratch space, since opendir allocates.
+// be a guess), or when the directory cannot be read.
 bool findCaseVariant(const char* name, char* found, std::size_t maxNameLength,
                      std::uint8_t* scratch, std::size_t scratchSize) {
     int dir = openRetrying(".", O_RDONLY | O_DIRECTORY);
@@ -93,24 +111,13 @@ bool findCaseVariant(const char* name, char* found, std::size_t maxNameLength,
         return false;
     }
     int matches = 0;
-    for (;;) {
-        ssize_t got = retryInterrupted([&] { return getdents64(dir, scratch, scratchSize); });
-        if (got <= 0) {
-            break;
+    forEachEntry(dir, scratch, scratchSize, [&](const char* entryName) {
+        if (sameIgnoringCase(entryName, name) && ++matches == 1) {
+            std::size_t length = strnlen(entryName, maxNameLength);
+            std::memcpy(found, entryName, length);
+            found[length] = '\0';
         }
-        for (ssize_t at = 0; at < got;) {
-            dirent64 entry;
-            std::memcpy(&entry, scratch + at, offsetof(dirent64, d_name));
-            const char* entryName =
-                reinterpret_cast<const char*>(scratch + at + offsetof(dirent64, d_name));
-            if (sameIgnoringCase(entryName, name) && ++matches == 1) {
-                std::size_t length = strnlen(entryName, maxNameLength);
-                std::memcpy(found, entryName, length);
-                found[length] = '\0';
-            }
-            at += entry.d_reclen;
-        }
-    }
+    });
     ::close(dir);
     return matches == 1;
 }
@@ -335,30 +342,20 @@ void removeLeftBehind(int folder, std::uint8_t* scratch, std::size_t scratchSize
     if (dir < 0) {
         return;
     }
-    for (;;) {
-        ssize_t got = retryInterrupted([&] { return getdents64(dir, scratch, scratchSize); });
-        if (got <= 0) {
-            break;
+    forEachEntry(dir, scratch, scratchSize, [&](const char* entryName) {
+        if (!isNewFileName(entryName)) {
+            return;
         }
-        for (ssize_t at = 0; at < got;) {
-            dirent64 entry;
-            std::memcpy(&entry, scratch + at, offsetof(dirent64, d_name));
-            const char* entryName =
-                reinterpret_cast<const char*>(scratch + at + offsetof(dirent64, d_name));
-            if (isNewFileName(entryName)) {
-                int fd = openAtRetrying(dir, entryName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-                struct stat status;
-                if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &status) == 0 &&
-                    S_ISREG(status.st_mode)) {
-                    ::unlinkat(dir, entryName, 0);
-                }
-                if (fd >= 0) {
-                    ::close(fd);
-                }
-            }
-            at += entry.d_reclen;
+        int fd = openAtRetrying(dir, entryName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+        struct stat status;
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &status) == 0 &&
+            S_ISREG(status.st_mode)) {
+            ::unlinkat(dir, entryName, 0);
         }
-    }
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    });
     ::close(dir);
 }
 
