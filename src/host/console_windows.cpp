@@ -17,6 +17,7 @@
 
 #include "host/console_windows.h"
 #include "host/console_host.h"
+#include "host/host_file.h"
 
 #include "textmode/code_page_437.h"
 
@@ -169,6 +170,9 @@ BOOL WINAPI handleConsoleEvent(DWORD event) {
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
+        // The new bulletin's file would go with the run's handles; its
+        // deletion here serves where it could not be marked for that.
+        hostDiscardUnfinished();
         hostCloseTerminal();
         ExitProcess(255);
     default:

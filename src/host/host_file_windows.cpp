@@ -2,12 +2,20 @@
 // system finds names regardless of case by itself, so names are opened as
 // the program spells them. Error numbers reach the report through the table
 // of error_codes_windows.cpp.
+//
+// A bulletin is replaced through a new file beside it, moved over it at the
+// end, so that the board showing it to a caller never sees a mix of the two.
+// The new file is marked for deletion from the moment it exists and only
+// unmarked to be moved: however the run ends (a report, Ctrl-C, the console
+// closed, Task Scheduler ending the task, a crash), the system removes it
+// when the run's handles close, and yesterday's bulletin stays whole.
 
 #include "host/host_file.h"
 
 #include "host/error_codes_windows.h"
 #include "runtime/report_codes.h"
 
+#include <array>
 #include <windows.h>
 
 namespace {
@@ -41,11 +49,8 @@ std::uint8_t lastErrorCode(WindowsIo io) {
     return reportCodeForWindowsError(GetLastError(), io);
 }
 
-HostOpen opened(HANDLE handle) {
-    if (handle == INVALID_HANDLE_VALUE) {
-        return {HostFile::none, lastErrorCode(WindowsIo::other)};
-    }
-    return {fileOf(handle), 0};
+HostOpen failedOpen(DWORD error) {
+    return {HostFile::none, reportCodeForWindowsError(error, WindowsIo::other)};
 }
 
 // ReadFile and WriteFile take a 32-bit count.
@@ -54,22 +59,336 @@ DWORD chunk(std::size_t size) {
     return static_cast<DWORD>(size < most ? size : most);
 }
 
+// -- The files open for reading ---------------------------------------------
+// A bulletin that is one of them (through a hard link) is refused: the quip
+// file is never written. A file is known by its volume and its index there.
+
+struct FileIdentity {
+    DWORD volume;
+    DWORD indexHigh;
+    DWORD indexLow;
+};
+
+FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+    return {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+bool operator==(const FileIdentity& a, const FileIdentity& b) {
+    return a.volume == b.volume && a.indexHigh == b.indexHigh && a.indexLow == b.indexLow;
+}
+
+struct OpenForReading {
+    HANDLE handle;
+    FileIdentity identity;
+};
+std::array<OpenForReading, 4> openForReading{};
+std::size_t openForReadingCount = 0;
+
+void rememberReading(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (openForReadingCount < openForReading.size() && GetFileInformationByHandle(handle, &info)) {
+        openForReading[openForReadingCount++] = {handle, identityOf(info)};
+    }
+}
+
+void forgetReading(HANDLE handle) {
+    for (std::size_t i = 0; i < openForReadingCount; ++i) {
+        if (openForReading[i].handle == handle) {
+            openForReading[i] = openForReading[--openForReadingCount];
+            return;
+        }
+    }
+}
+
+bool openForReadingNow(const FileIdentity& identity) {
+    for (std::size_t i = 0; i < openForReadingCount; ++i) {
+        if (openForReading[i].identity == identity) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// -- What the old bulletin is ------------------------------------------------
+
+enum class Way : std::uint8_t { replace, inPlace, refuse };
+
+struct Examined {
+    Way way;
+    bool exists;
+    DWORD error; ///< why it is refused
+};
+
+// Looks at the existing file `name` without opening its content, which no
+// sharing mode of another program forbids.
+Examined examine(const wchar_t* name) {
+    HANDLE handle = CreateFileW(name, FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND) {
+            return {Way::replace, false, 0};
+        }
+        return {Way::refuse, false, error};
+    }
+    // A device (NUL, a port) has no content to replace.
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        return {Way::inPlace, true, 0};
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    bool known = GetFileInformationByHandle(handle, &info) != 0;
+    DWORD error = GetLastError();
+    CloseHandle(handle);
+    if (!known) {
+        return {Way::refuse, true, error};
+    }
+    // Read-only by its attribute, whoever runs it: the sysop's word.
+    if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0 ||
+        openForReadingNow(identityOf(info))) {
+        return {Way::refuse, true, ERROR_ACCESS_DENIED};
+    }
+    // A file of several names must change under all of them. A symbolic
+    // link is written through, in place: moving a new file over its name
+    // would put a plain file where the link was, and the folder of what it
+    // points to (another drive, a share) is not one the run is known to
+    // create in.
+    DWORD own = GetFileAttributesW(name);
+    if (info.nNumberOfLinks > 1 ||
+        (own != INVALID_FILE_ATTRIBUTES && (own & FILE_ATTRIBUTE_REPARSE_POINT) != 0)) {
+        return {Way::inPlace, true, 0};
+    }
+    return {Way::replace, true, 0};
+}
+
+// Opens the existing `name` to be written over, cut to length 0. Readers may
+// go on reading; another writer is refused with a sharing violation, 32.
+HostOpen openInPlace(const wchar_t* name) {
+    HANDLE handle = CreateFileW(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return failedOpen(GetLastError());
+    }
+    if (GetFileType(handle) == FILE_TYPE_DISK && !SetEndOfFile(handle)) {
+        DWORD error = GetLastError();
+        CloseHandle(handle);
+        return {HostFile::none, reportCodeForWindowsError(error, WindowsIo::writing)};
+    }
+    return {fileOf(handle), 0};
+}
+
+// -- The replacement under way ----------------------------------------------
+// Its new file has a name of this form, in the current folder beside the
+// bulletin. A live run holds it open, so that a later run can tell one left
+// behind (by a run that the system could not tidy up after) and remove it.
+
+constexpr wchar_t newFilePrefix[] = L".QUIPZ.BBS.";
+constexpr std::size_t newFilePrefixLength = sizeof newFilePrefix / sizeof(wchar_t) - 1;
+constexpr std::size_t newFileUniqueLength = 6;
+constexpr std::size_t newFileNameLength = newFilePrefixLength + newFileUniqueLength;
+constexpr char uniqueAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+constexpr std::size_t uniqueAlphabetSize = sizeof uniqueAlphabet - 1;
+
+bool inAlphabet(wchar_t c) {
+    for (std::size_t i = 0; i < uniqueAlphabetSize; ++i) {
+        if (c == static_cast<wchar_t>(uniqueAlphabet[i])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isNewFileName(const wchar_t* name) {
+    for (std::size_t i = 0; i < newFilePrefixLength; ++i) {
+        if (name[i] != newFilePrefix[i]) {
+            return false;
+        }
+    }
+    for (std::size_t i = newFilePrefixLength; i < newFileNameLength; ++i) {
+        if (!inAlphabet(name[i])) {
+            return false;
+        }
+    }
+    return name[newFileNameLength] == L'\0';
+}
+
+// What the console's event handler, on a thread of its own, needs to remove
+// the new file: its name, written before `replacing` is set. Whichever of
+// the handler and the run's own end takes `replacing` first deals with the
+// file; the other leaves it alone.
+struct Replacement {
+    HANDLE handle;
+    bool markedForDeletion;
+    wchar_t newName[newFileNameLength + 1];
+    WideName target;
+};
+Replacement replacement{INVALID_HANDLE_VALUE, false, {}, {}};
+volatile LONG replacing = 0;
+
+bool takeReplacement() {
+    return InterlockedExchange(&replacing, 0) != 0;
+}
+
+// Names need only differ between runs that overlap: the performance
+// counter and the process id, stirred.
+std::uint64_t nextUnique(std::uint64_t& state) {
+    state += 0x9E3779B97F4A7C15u;
+    std::uint64_t z = state;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+}
+
+void makeNewFileName(wchar_t* name, std::uint64_t& state) {
+    for (std::size_t i = 0; i < newFilePrefixLength; ++i) {
+        name[i] = newFilePrefix[i];
+    }
+    std::uint64_t bits = nextUnique(state);
+    for (std::size_t i = newFilePrefixLength; i < newFileNameLength; ++i) {
+        name[i] = static_cast<wchar_t>(uniqueAlphabet[bits % uniqueAlphabetSize]);
+        bits /= uniqueAlphabetSize;
+    }
+    name[newFileNameLength] = L'\0';
+}
+
+bool markForDeletion(HANDLE handle, bool deleteIt) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = deleteIt ? TRUE : FALSE;
+    return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
+}
+
+// Removes the new files that earlier runs left in the current folder: those
+// no live run holds open. A run's own handle shares nothing with an open
+// that asks for the file to itself, so that open fails with a sharing
+// violation while the run lives (and with access denied while the file is
+// marked for deletion); one that succeeds deletes the file as it closes.
+void removeLeftBehind() {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(L".QUIPZ.BBS.*", &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+            isNewFileName(found.cFileName)) {
+            HANDLE left =
+                CreateFileW(found.cFileName, DELETE, 0, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+            if (left != INVALID_HANDLE_VALUE) {
+                CloseHandle(left);
+            }
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+// Creates the new file, marked for deletion. Gives its handle, or
+// INVALID_HANDLE_VALUE with the last error set.
+HANDLE createNewFile(const WideName& target) {
+    LARGE_INTEGER counter{};
+    QueryPerformanceCounter(&counter);
+    std::uint64_t state = static_cast<std::uint64_t>(counter.QuadPart) ^
+                          (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32);
+    replacement.target = target;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        // Noted before the create, so that the console's handler finds the
+        // name right after it; before it, deleting the name finds nothing.
+        makeNewFileName(replacement.newName, state);
+        InterlockedExchange(&replacing, 1);
+        // Read back if the bulletin must be written over in place after all.
+        // Readers may look; the handler may delete it by name.
+        HANDLE handle = CreateFileW(replacement.newName, GENERIC_READ | GENERIC_WRITE | DELETE,
+                                    FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            DWORD error = GetLastError();
+            InterlockedExchange(&replacing, 0);
+            if (error == ERROR_FILE_EXISTS) {
+                continue;
+            }
+            SetLastError(error);
+            return INVALID_HANDLE_VALUE;
+        }
+        // Where the file system cannot mark it, the run still gets its
+        // bulletin; a file left behind is removed by the next run.
+        replacement.markedForDeletion = markForDeletion(handle, true);
+        replacement.handle = handle;
+        return handle;
+    }
+    SetLastError(ERROR_FILE_EXISTS);
+    return INVALID_HANDLE_VALUE;
+}
+
+// Writes the new file's content over the bulletin in place, for a bulletin
+// that cannot be replaced: Windows moves no file over one that another
+// program has open, as the board does while it shows it to a caller. That
+// caller may see a mix, as while any bulletin is written in place; a board
+// that shares it for reading only still refuses the run, with 32.
+std::uint8_t copyInPlace(HANDLE from, const wchar_t* name) {
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(from, start, nullptr, FILE_BEGIN)) {
+        return lastErrorCode(WindowsIo::reading);
+    }
+    HostOpen to = openInPlace(name);
+    if (to.code != 0) {
+        return to.code;
+    }
+    std::uint8_t bytes[4096];
+    std::uint8_t code = 0;
+    for (;;) {
+        HostRead got = hostRead(fileOf(from), bytes, sizeof bytes);
+        if (got.code != 0 || got.count == 0) {
+            code = got.code;
+            break;
+        }
+        HostWrite put = hostWrite(to.file, bytes, got.count);
+        if (put.code != 0) {
+            code = put.code;
+            break;
+        }
+    }
+    std::uint8_t closed = hostClose(to.file);
+    return code != 0 ? code : closed;
+}
+
 } // namespace
 
 HostOpen hostOpenExisting(const char* name, std::uint8_t*, std::size_t) {
     // A writer may hold the quip file open (an editor keeps it so): it is
     // only read, so it is shared for writing too. A directory is refused by
     // the system with ERROR_ACCESS_DENIED, code 5.
-    return opened(CreateFileW(widened(name).text, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    HANDLE handle =
+        CreateFileW(widened(name).text, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return failedOpen(GetLastError());
+    }
+    rememberReading(handle);
+    return {fileOf(handle), 0};
 }
 
 HostOpen hostCreate(const char* name, std::uint8_t*, std::size_t) {
-    // Readers may go on reading the old bulletin; another writer is refused
-    // with a sharing violation, 32. A read-only file gives ERROR_ACCESS_DENIED.
-    // The file is cut to what was written at close (hostFinish).
-    return opened(CreateFileW(widened(name).text, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    WideName wide = widened(name);
+    Examined old = examine(wide.text);
+    if (old.way == Way::refuse) {
+        return failedOpen(old.error);
+    }
+    if (old.way == Way::replace) {
+        removeLeftBehind();
+        HANDLE handle = createNewFile(wide);
+        if (handle != INVALID_HANDLE_VALUE) {
+            return {fileOf(handle), 0};
+        }
+        // A folder the run may not create in still lets it write a bulletin
+        // that it may write.
+        DWORD error = GetLastError();
+        if (!old.exists || error != ERROR_ACCESS_DENIED) {
+            return failedOpen(error);
+        }
+    }
+    return openInPlace(wide.text);
 }
 
 HostRead hostRead(HostFile file, std::uint8_t* into, std::size_t size) {
@@ -100,43 +419,62 @@ HostWrite hostWrite(HostFile file, const std::uint8_t* bytes, std::size_t size) 
     return {stored, 0};
 }
 
-namespace {
-
-// Cuts a file written in place behind what was written, which is where the
-// file pointer stands. A device, such as NUL, has no length to cut.
-std::uint8_t cutAtPointer(HANDLE handle) {
-    if (GetFileType(handle) != FILE_TYPE_DISK) {
-        return 0;
-    }
-    if (!SetEndOfFile(handle)) {
-        return lastErrorCode(WindowsIo::writing);
-    }
-    return 0;
-}
-
-} // namespace
-
-// The bulletin is written in place here, and cut at close: a replacement
-// through a new file (ReplaceFileW) is not built for Windows yet.
 std::uint8_t hostFinish(HostFile file) {
-    std::uint8_t cut = cutAtPointer(handleOf(file));
-    std::uint8_t closed = hostClose(file);
-    return cut != 0 ? cut : closed;
+    HANDLE handle = handleOf(file);
+    if (handle != replacement.handle) {
+        return hostClose(file); // written in place, cut at the open
+    }
+    replacement.handle = INVALID_HANDLE_VALUE;
+    if (!takeReplacement()) {
+        CloseHandle(handle); // the console's handler is ending the run
+        return statusInterrupted;
+    }
+    // On the disk before it takes the old one's place: NTFS logs the move,
+    // not the data, and a crash would otherwise leave a bulletin of zeros.
+    // Moved while still open, so that no other run takes it for one left
+    // behind.
+    bool ready = FlushFileBuffers(handle) &&
+                 (!replacement.markedForDeletion || markForDeletion(handle, false));
+    if (ready && MoveFileExW(replacement.newName, replacement.target.text,
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return hostClose(file);
+    }
+    DWORD error = GetLastError();
+    std::uint8_t code = ready && (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)
+                            ? copyInPlace(handle, replacement.target.text)
+                            : reportCodeForWindowsError(error, WindowsIo::writing);
+    if (!markForDeletion(handle, true)) {
+        DeleteFileW(replacement.newName);
+    }
+    CloseHandle(handle);
+    return code;
 }
 
 void hostAbandon(HostFile file) {
-    // What was stored stays, with nothing of the old content behind it.
-    cutAtPointer(handleOf(file));
-    hostClose(file);
+    HANDLE handle = handleOf(file);
+    if (handle == replacement.handle) {
+        replacement.handle = INVALID_HANDLE_VALUE;
+        hostDiscardUnfinished();
+    }
+    // What was written in place stays, cut at the open.
+    CloseHandle(handle);
 }
 
-void hostDiscardUnfinished() {}
+// The new file is marked for deletion, so closing it removes it; the name's
+// deletion serves where the mark could not be set. DeleteFileW on a file
+// that the run holds open (shared for deletion) takes effect as it closes.
+void hostDiscardUnfinished() {
+    if (takeReplacement()) {
+        DeleteFileW(replacement.newName);
+    }
+}
 
 HostFile hostStandardOutput() {
     return fileOf(GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
 std::uint8_t hostClose(HostFile file) {
+    forgetReading(handleOf(file));
     if (!CloseHandle(handleOf(file))) {
         return lastErrorCode(WindowsIo::other);
     }
