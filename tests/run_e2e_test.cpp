@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -74,6 +77,39 @@ std::string quipInLine(const std::string& line) {
     return line.substr(14, line.size() - 14 - 50);
 }
 
+// Whether `bulletin` is a whole one: its first line and its last, and
+// nothing of an older, longer one behind it.
+bool isWholeBulletin(const std::string& bulletin) {
+    return bulletin.size() > 1365 && bulletin.substr(0, 12) == "@CLS@@07@ \r\n" &&
+           bulletin.substr(bulletin.size() - 14) == " @PAUSE@@07@\r\n";
+}
+
+// Yesterday's bulletin, longer than today's, so that a tail of it would show.
+const std::string longOldBulletin(3000, 'o');
+
+using Names = std::vector<std::string>;
+
+// The names in `folder`, hidden ones too, sorted.
+Names entries(const std::string& folder = ".") {
+    Names names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const Names tidy = {"QUIPZ.BBS", "QUIPZ.TXT"};
+
+// wine closes a killed program's files in its server, a moment after the
+// program is gone: the folder is waited for, a while at most.
+Names entriesOnceTidy(const std::string& folder = ".") {
+    for (int i = 0; i < 500 && entries(folder) != tidy; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return entries(folder);
+}
+
 class RunTest : public ::testing::Test {
   protected:
     RunResult run(const std::string& prefix = "") {
@@ -128,6 +164,82 @@ TEST_F(RunTest, ACompleteRunWritesTheWholeBulletinAndLeavesTheQuipFile) {
     EXPECT_EQ(bulletin.substr(0, 12), "@CLS@@07@ \r\n");
     EXPECT_EQ(bulletin.substr(bulletin.size() - 14), " @PAUSE@@07@\r\n");
     EXPECT_EQ(asText(readFile("QUIPZ.TXT")), quips);
+    EXPECT_EQ(entries(), tidy); // no new bulletin's file left beside it
+}
+
+// The new bulletin's file of a run that was killed is removed by the next
+// run; a name of another form is no file of ours and stays.
+TEST_F(RunTest, AFileLeftBehindByAKilledRunIsRemovedByTheNext) {
+    writeFile("QUIPZ.TXT", numberedLines(100));
+    writeFile(".QUIPZ.BBS.abc123", "half a bulletin");
+    writeFile(".QUIPZ.BBS.sysop", "the sysop's");
+    RunResult result = run();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(entries(), (Names{".QUIPZ.BBS.sysop", "QUIPZ.BBS", "QUIPZ.TXT"}));
+}
+
+// A bulletin of two names must change under both: it is written in place.
+TEST_F(RunTest, AHardLinkedBulletinChangesUnderBothNames) {
+    writeFile("QUIPZ.TXT", numberedLines(100));
+    writeFile("QUIPZ.BBS", longOldBulletin);
+    std::filesystem::create_hard_link("QUIPZ.BBS", "SECOND.BBS");
+    RunResult result = run();
+    EXPECT_EQ(result.status, 0);
+    std::string bulletin = asText(readFile("QUIPZ.BBS"));
+    EXPECT_TRUE(isWholeBulletin(bulletin)) << bulletin.size() << " bytes";
+    EXPECT_EQ(asText(readFile("SECOND.BBS")), bulletin);
+    EXPECT_EQ(std::filesystem::hard_link_count("QUIPZ.BBS"), 2u);
+}
+
+// A folder the run may not create in still lets it write a bulletin that it
+// may write: in place. (The Linux build's case is in faults_e2e_test.)
+TEST_F(RunTest, ABulletinInAFolderTheRunMayNotCreateInIsWrittenInPlace) {
+    if (!windowsProgram || geteuid() != 0) {
+        GTEST_SKIP() << "the Windows build's case, run as nobody by root";
+    }
+    writeFile("QUIPZ.TXT", numberedLines(100));
+    writeFile("QUIPZ.BBS", longOldBulletin);
+    ASSERT_EQ(chmod("QUIPZ.BBS", 0666), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    std::filesystem::copy_file(binary, "quipz.exe");
+    RunResult result = runInDirectory(dir.path(), environment + programAsNobody("./quipz.exe"));
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_TRUE(isWholeBulletin(asText(readFile("QUIPZ.BBS"))));
+    EXPECT_EQ(entries(), (Names{"QUIPZ.BBS", "QUIPZ.TXT", "quipz.exe"}));
+}
+
+// Windows moves no file over one that another program has open, as a board
+// has the bulletin while it shows it to a caller: the run then writes over it
+// in place. The other program is a run whose quip file is this bulletin,
+// held by strace at its first read of it.
+TEST_F(RunTest, ABulletinAnotherProgramHasOpenIsWrittenOverInPlace) {
+    if (!windowsProgram) {
+        GTEST_SKIP() << "a rename replaces an open file on Linux";
+    }
+    std::filesystem::create_directory("board");
+    std::filesystem::create_directory("reader");
+    writeFile("board/QUIPZ.TXT", numberedLines(100));
+    writeFile("board/QUIPZ.BBS", longOldBulletin);
+    const std::string bulletin = std::filesystem::canonical("board/QUIPZ.BBS").string();
+    std::filesystem::create_symlink(bulletin, "reader/QUIPZ.TXT");
+    StartedRun reader = startInDirectory(
+        dir.path() + "/reader",
+        environment + "strace -I1 -f -qq -o ../held.log -P " + shellQuoted(bulletin) +
+            " -e trace=read,pread64 -e inject=read,pread64:delay_exit=100000000:when=1 " +
+            program());
+    bool held = false;
+    for (int i = 0; i < 3000 && !held; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        held = fileExists("held.log") &&
+               asText(readFile("held.log")).find("(DELAYED)") != std::string::npos;
+    }
+    EXPECT_TRUE(held) << "the reader was not held at its read";
+    RunResult result = runInDirectory(dir.path() + "/board", environment + program());
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_TRUE(isWholeBulletin(asText(readFile("board/QUIPZ.BBS"))));
+    EXPECT_EQ(entries("board"), tidy);
+    kill(reader.pid, SIGTERM); // strace lets the reader go on, and it ends
+    finishRun(reader);
 }
 
 TEST_F(RunTest, AnEmptyQuipFileGivesEmptyLines) {
@@ -302,6 +414,44 @@ TEST_F(FailingRunTest, AReadOnlyBulletinIs005ForAnOrdinaryUser) {
     }
     expectBulletinKept();
     EXPECT_EQ(asText(readFile("QUIPZ.TXT")), quips);
+}
+
+// A bulletin that is the quip file under another name is never written.
+TEST_F(FailingRunTest, ABulletinThatIsTheQuipFileIs005) {
+    std::filesystem::remove("QUIPZ.BBS");
+    writeFile("QUIPZ.TXT", quips);
+    std::filesystem::create_hard_link("QUIPZ.TXT", "QUIPZ.BBS");
+    expectFailure(run(), 5, "Runtime error 005 at 0003:0010.\r\n");
+    EXPECT_EQ(asText(readFile("QUIPZ.TXT")), quips);
+    EXPECT_EQ(entries(), tidy);
+}
+
+// A run that fails or is killed once the whole new bulletin is written, as
+// it flushes it to the disk before the move (wine's flush is the run's one
+// fsync, which strace fails or kills), leaves yesterday's bulletin whole and
+// no file of its own. (The Linux build's faults are in faults_e2e_test.)
+TEST_F(FailingRunTest, AFailedOrKilledRunAfterTheWriteLeavesYesterdaysBulletin) {
+    if (!windowsProgram) {
+        GTEST_SKIP() << "the Windows build's case";
+    }
+    struct Case {
+        const char* inject;
+        int status;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"error=ENOSPC", 101, "Runtime error 101 at 0004:0020.\r\n"},
+        {"signal=SIGKILL", 128 + SIGKILL, ""},
+    };
+    writeFile("QUIPZ.TXT", quips);
+    for (const Case& c : cases) {
+        RunResult result = run(
+            std::string("strace -f -qq -o /dev/null -e trace=fsync -e inject=fsync:") + c.inject);
+        EXPECT_EQ(result.status, c.status) << c.inject;
+        EXPECT_EQ(result.output, c.output) << c.inject;
+        expectBulletinKept();
+        EXPECT_EQ(entriesOnceTidy(), tidy) << c.inject;
+    }
 }
 
 TEST_F(FailingRunTest, AFullDiskIs101) {
