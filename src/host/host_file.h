@@ -52,7 +52,10 @@ HostWrite hostWrite(HostFile file, const std::uint8_t* bytes, std::size_t size);
 
 /// Ends writing a file opened by hostCreate whose every byte was stored: the
 /// new content takes the old one's place, and the handle is released. On a
-/// failure the old content stays.
+/// failure the old content stays. Where a host cannot put the new file in the
+/// old one's place at that moment (Windows, while another program has the old
+/// file open), it writes the content over the old one in place instead, and a
+/// failure there leaves what was written.
 std::uint8_t hostFinish(HostFile file);
 
 /// The process's standard output, for the text that a run is asked for.
@@ -64,7 +67,8 @@ void hostAbandon(HostFile file);
 
 /// Throws away the new content of a file being written, if there is one, so
 /// that a run that ends without finishing it leaves the old one alone. Safe
-/// to call from a signal handler, and more than once.
+/// to call from a signal handler or the console's event thread, and more
+/// than once.
 void hostDiscardUnfinished();
 
 /// Releases a handle opened by hostOpenExisting.

@@ -7,8 +7,8 @@
 // end, so that the board showing it to a caller never sees a mix of the two.
 // The new file is marked for deletion from the moment it exists and only
 // unmarked to be moved: however the run ends (a report, Ctrl-C, the console
-// closed, Task Scheduler ending the task, a crash), the system removes it
-// when the run's handles close, and yesterday's bulletin stays whole.
+// closed, Task Scheduler ending the task, the program crashing), the system
+// removes it as the run's handles close, and yesterday's bulletin stays whole.
 
 #include "host/host_file.h"
 
@@ -181,7 +181,8 @@ HostOpen openInPlace(const wchar_t* name) {
 // -- The replacement under way ----------------------------------------------
 // Its new file has a name of this form, in the current folder beside the
 // bulletin. A live run holds it open, so that a later run can tell one left
-// behind (by a run that the system could not tidy up after) and remove it.
+// behind (by a run the machine went down under, or on a file system that
+// could not mark it for deletion) and remove it.
 
 constexpr wchar_t newFilePrefix[] = L".QUIPZ.BBS.";
 constexpr std::size_t newFilePrefixLength = sizeof newFilePrefix / sizeof(wchar_t) - 1;
