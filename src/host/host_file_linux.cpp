@@ -5,6 +5,7 @@
 
 #include "host/errno_codes_linux.h"
 #include "host/host_file.h"
+#include "host/new_file_name.h"
 #include "runtime/posix_io.h"
 
 #include <array>
@@ -279,29 +280,9 @@ int locate(const char* name, Location& where, std::uint8_t* scratch, std::size_t
 }
 
 // -- The replacement under way ----------------------------------------------
-// Its new file has a name of this form, beside the file it replaces. It is
-// locked while its run lives, so that a later run can tell one left behind
-// by a killed run (unlocked) and remove it.
-
-constexpr char newFilePrefix[] = ".QUIPZ.BBS.";
-constexpr std::size_t newFilePrefixLength = sizeof newFilePrefix - 1;
-constexpr std::size_t newFileUniqueLength = 6;
-constexpr std::size_t newFileNameLength = newFilePrefixLength + newFileUniqueLength;
-constexpr char uniqueAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-constexpr std::size_t uniqueAlphabetSize = sizeof uniqueAlphabet - 1;
-
-bool isNewFileName(const char* name) {
-    if (std::strncmp(name, newFilePrefix, newFilePrefixLength) != 0 ||
-        std::strlen(name) != newFileNameLength) {
-        return false;
-    }
-    for (std::size_t i = newFilePrefixLength; i < newFileNameLength; ++i) {
-        if (std::memchr(uniqueAlphabet, name[i], uniqueAlphabetSize) == nullptr) {
-            return false;
-        }
-    }
-    return true;
-}
+// Its new file, named as new_file_name.h says, lies beside the file it
+// replaces. It is locked while its run lives, so that a later run can tell
+// one left behind by a killed run (unlocked) and remove it.
 
 // What a signal handler needs to remove the new file: plain values, written
 // before `replacing` is set.
@@ -314,26 +295,6 @@ struct Replacement {
 Replacement replacement{AT_FDCWD, -1, {}, {}};
 volatile std::sig_atomic_t replacing = 0;
 bool discardAtExit = false;
-
-// Names need only differ between runs that overlap: the monotonic clock's
-// nanoseconds and the stack's address (randomised per process), stirred.
-std::uint64_t nextUnique(std::uint64_t& state) {
-    state += 0x9E3779B97F4A7C15u;
-    std::uint64_t z = state;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
-}
-
-void makeNewFileName(char* name, std::uint64_t& state) {
-    std::memcpy(name, newFilePrefix, newFilePrefixLength);
-    std::uint64_t bits = nextUnique(state);
-    for (std::size_t i = newFilePrefixLength; i < newFileNameLength; ++i) {
-        name[i] = uniqueAlphabet[bits % uniqueAlphabetSize];
-        bits /= uniqueAlphabetSize;
-    }
-    name[newFileNameLength] = '\0';
-}
 
 // Removes the new files that killed runs left in `folder`: those no living
 // run holds locked.
@@ -367,6 +328,8 @@ void discardAtProcessExit() {
 // where the run may, its owner and group. Gives the descriptor, or -1 with
 // errno set.
 int createNewFile(const Location& where) {
+    // What differs between overlapping runs: the stack's address (randomised
+    // per process) and the monotonic clock's nanoseconds.
     std::uint64_t state = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&state));
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);

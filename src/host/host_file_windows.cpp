@@ -13,6 +13,7 @@
 #include "host/host_file.h"
 
 #include "host/error_codes_windows.h"
+#include "host/new_file_name.h"
 #include "runtime/report_codes.h"
 
 #include <array>
@@ -179,39 +180,33 @@ HostOpen openInPlace(const wchar_t* name) {
 }
 
 // -- The replacement under way ----------------------------------------------
-// Its new file has a name of this form, in the current folder beside the
-// bulletin. A live run holds it open, so that a later run can tell one left
-// behind (by a run the machine went down under, or on a file system that
-// could not mark it for deletion) and remove it.
+// Its new file, named as new_file_name.h says, lies in the current folder
+// beside the bulletin. A live run holds it open, so that a later run can
+// tell one left behind (by a run the machine went down under, or on a file
+// system that could not mark it for deletion) and remove it.
 
-constexpr wchar_t newFilePrefix[] = L".QUIPZ.BBS.";
-constexpr std::size_t newFilePrefixLength = sizeof newFilePrefix / sizeof(wchar_t) - 1;
-constexpr std::size_t newFileUniqueLength = 6;
-constexpr std::size_t newFileNameLength = newFilePrefixLength + newFileUniqueLength;
-constexpr char uniqueAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-constexpr std::size_t uniqueAlphabetSize = sizeof uniqueAlphabet - 1;
-
-bool inAlphabet(wchar_t c) {
-    for (std::size_t i = 0; i < uniqueAlphabetSize; ++i) {
-        if (c == static_cast<wchar_t>(uniqueAlphabet[i])) {
-            return true;
+// A name that FindFirstFileW gives, of the form new_file_name.h says: in
+// plain ASCII, and no longer than such a name.
+bool isNewFileName(const wchar_t* name) {
+    char narrow[newFileNameLength + 1];
+    for (std::size_t i = 0; i <= newFileNameLength; ++i) {
+        if (name[i] > 0x7F) {
+            return false;
+        }
+        narrow[i] = static_cast<char>(name[i]);
+        if (name[i] == L'\0') {
+            return ::isNewFileName(narrow);
         }
     }
     return false;
 }
 
-bool isNewFileName(const wchar_t* name) {
-    for (std::size_t i = 0; i < newFilePrefixLength; ++i) {
-        if (name[i] != newFilePrefix[i]) {
-            return false;
-        }
+void makeNewFileName(wchar_t* name, std::uint64_t& state) {
+    char narrow[newFileNameLength + 1];
+    ::makeNewFileName(narrow, state);
+    for (std::size_t i = 0; i <= newFileNameLength; ++i) {
+        name[i] = static_cast<wchar_t>(narrow[i]);
     }
-    for (std::size_t i = newFilePrefixLength; i < newFileNameLength; ++i) {
-        if (!inAlphabet(name[i])) {
-            return false;
-        }
-    }
-    return name[newFileNameLength] == L'\0';
 }
 
 // What the console's event handler, on a thread of its own, needs to remove
@@ -229,28 +224,6 @@ volatile LONG replacing = 0;
 
 bool takeReplacement() {
     return InterlockedExchange(&replacing, 0) != 0;
-}
-
-// Names need only differ between runs that overlap: the performance
-// counter and the process id, stirred.
-std::uint64_t nextUnique(std::uint64_t& state) {
-    state += 0x9E3779B97F4A7C15u;
-    std::uint64_t z = state;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
-}
-
-void makeNewFileName(wchar_t* name, std::uint64_t& state) {
-    for (std::size_t i = 0; i < newFilePrefixLength; ++i) {
-        name[i] = newFilePrefix[i];
-    }
-    std::uint64_t bits = nextUnique(state);
-    for (std::size_t i = newFilePrefixLength; i < newFileNameLength; ++i) {
-        name[i] = static_cast<wchar_t>(uniqueAlphabet[bits % uniqueAlphabetSize]);
-        bits /= uniqueAlphabetSize;
-    }
-    name[newFileNameLength] = L'\0';
 }
 
 bool markForDeletion(HANDLE handle, bool deleteIt) {
@@ -288,6 +261,8 @@ void removeLeftBehind() {
 // Creates the new file, marked for deletion. Gives its handle, or
 // INVALID_HANDLE_VALUE with the last error set.
 HANDLE createNewFile(const WideName& target) {
+    // What differs between overlapping runs: the performance counter and
+    // the process id.
     LARGE_INTEGER counter{};
     QueryPerformanceCounter(&counter);
     std::uint64_t state = static_cast<std::uint64_t>(counter.QuadPart) ^
