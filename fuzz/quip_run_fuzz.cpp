@@ -17,7 +17,6 @@
 #include "bulletin/bulletin.h"
 #include "host/clock.h"
 #include "host/host_file.h"
-#include "quips/quip_selection.h"
 #include "runtime/check_io.h"
 #include "runtime/io_status.h"
 #include "runtime/posix_io.h"
@@ -273,12 +272,7 @@ LineFile bulletinFile;
 void runOnce() {
     bindName(bulletinFile, "QUIPZ.BBS");
     bindName(quipFile, "QUIPZ.TXT");
-    QuipPair pair = selectQuipPair(quipFile);
-    writeBulletin(bulletinFile, pair);
-    close(quipFile);
-    checkIo(Site::quipClose);
-    close(bulletinFile);
-    checkIo(Site::bulletinClose);
+    makeBulletin(quipFile, bulletinFile);
     endProcess(0);
 }
 

@@ -1,8 +1,6 @@
 #include "app/driver.h"
 
 #include "bulletin/bulletin.h"
-#include "quips/quip_selection.h"
-#include "runtime/check_io.h"
 #include "runtime/process.h"
 #include "screen/console.h"
 #include "screen/splash.h"
@@ -21,15 +19,7 @@ void runQuipz() {
     bindName(bulletinFile, "QUIPZ.BBS");
     bindName(quipFile, "QUIPZ.TXT");
 
-    // The pair is read in full before the bulletin is created, so a run that
-    // fails while reading leaves yesterday's bulletin as it was.
-    QuipPair pair = selectQuipPair(quipFile);
-    writeBulletin(bulletinFile, pair);
-
-    close(quipFile);
-    checkIo(Site::quipClose);
-    close(bulletinFile);
-    checkIo(Site::bulletinClose);
+    makeBulletin(quipFile, bulletinFile);
 
     consoleClose();
     endProcess(0);

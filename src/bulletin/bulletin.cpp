@@ -178,3 +178,15 @@ void writeBulletin(LineFile& bulletinFile, const QuipPair& pair) {
         checkIo(Site::bulletinLine);
     }
 }
+
+void makeBulletin(LineFile& quipFile, LineFile& bulletinFile) {
+    // The pair is read in full before the bulletin is begun, so a run that
+    // fails while reading leaves yesterday's bulletin as it was.
+    QuipPair pair = selectQuipPair(quipFile);
+    writeBulletin(bulletinFile, pair);
+
+    close(quipFile);
+    checkIo(Site::quipClose);
+    close(bulletinFile);
+    checkIo(Site::bulletinClose);
+}

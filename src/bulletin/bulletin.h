@@ -39,3 +39,10 @@ extern const std::array<std::span<const std::uint8_t>, titleArtRows> titleArt;
 /// close stores what is not yet stored and puts the new bulletin in the old
 /// one's place.
 void writeBulletin(LineFile& bulletinFile, const QuipPair& pair);
+
+/// A run's work on its files: reads today's pair from `quipFile` (see
+/// selectQuipPair), writes the bulletin through `bulletinFile` (see
+/// writeBulletin), then closes the quip file and the bulletin, whose close
+/// puts the new bulletin in place. Both come closed and bound to their
+/// names. A failure at any step ends the run.
+void makeBulletin(LineFile& quipFile, LineFile& bulletinFile);
