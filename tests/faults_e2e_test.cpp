@@ -277,6 +277,48 @@ TEST_F(FaultTest, EveryFailedCallLosesNothing) {
     }
 }
 
+// A bulletin reached through a link into another folder gets its new file
+// in that folder, which the run holds open meanwhile. A new file given up
+// (its mode cannot be set, or a sweeping run holds its lock) must leave that
+// folder to the steps that follow: the bulletin written in place, another
+// new file, or the report of the call that failed.
+TEST_F(FaultTest, ANewFileGivenUpBehindALinkLeavesItsFolderToTheRest) {
+    struct Case {
+        const char* inject;
+        int status;
+    };
+    const Case cases[] = {
+        {"fchmod:error=EPERM", 0}, // a file system that keeps its own modes
+        {"flock:error=EAGAIN", 0}, // taken for one left behind: another name
+        {"fchmod:error=EROFS", 150},
+    };
+    std::vector<Job> jobs;
+    for (const Case& c : cases) {
+        std::string folder = dir.path() + "/" + std::to_string(jobs.size());
+        std::filesystem::create_directories(folder + "/board");
+        writeText(folder + "/QUIPZ.TXT", quips);
+        writeText(folder + "/board/today.bbs", oldBulletin);
+        chmod((folder + "/board/today.bbs").c_str(), 0640);
+        std::filesystem::create_symlink("board/today.bbs", folder + "/QUIPZ.BBS");
+        std::string call = std::string(c.inject).substr(0, std::string(c.inject).find(':'));
+        jobs.push_back({folder, command("strace -qq -o /dev/null -e trace=" + call +
+                                        " -e inject=" + c.inject + ":when=1")});
+    }
+    std::vector<RunResult> results = runAll(jobs);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const std::string& folder = jobs[i].folder;
+        EXPECT_EQ(results[i].status, cases[i].status)
+            << cases[i].inject << ": " << results[i].output;
+        EXPECT_EQ(readText(folder + "/board/today.bbs"),
+                  cases[i].status == 0 ? todaysBulletin(quips) : oldBulletin)
+            << cases[i].inject;
+        EXPECT_TRUE(std::filesystem::is_symlink(folder + "/QUIPZ.BBS")) << cases[i].inject;
+        EXPECT_EQ(entries(folder + "/board"), std::vector<std::string>{"today.bbs"})
+            << cases[i].inject;
+        EXPECT_EQ(readText(folder + "/QUIPZ.TXT"), quips) << cases[i].inject;
+    }
+}
+
 // strace delivers the signal as the call is entered: SIGKILL ends the run
 // before the call, SIGTERM is acted on as it returns. Between them every
 // gap between two calls sees both. What a SIGKILL leaves behind, the next

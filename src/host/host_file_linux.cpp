@@ -324,6 +324,13 @@ void discardAtProcessExit() {
     hostDiscardUnfinished();
 }
 
+// Removes and closes a new file that will not be used. Its folder stays
+// open: until the new file is handed out, the folder is the caller's.
+void dropNewFile(int fd) {
+    hostDiscardUnfinished();
+    ::close(fd);
+}
+
 // Creates the new file beside `where`, locked, with the old file's mode and,
 // where the run may, its owner and group. Gives the descriptor, or -1 with
 // errno set.
@@ -359,12 +366,12 @@ int createNewFile(const Location& where) {
         struct stat status;
         if (retryUnlessInterrupted([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0 &&
             errno == EWOULDBLOCK) {
-            hostAbandon(fileOf(fd));
+            dropNewFile(fd);
             continue;
         }
         if (retryUnlessInterrupted([&] { return ::fstat(fd, &status); }) != 0) {
             int error = errno;
-            hostAbandon(fileOf(fd));
+            dropNewFile(fd);
             errno = error;
             return -1;
         }
@@ -388,7 +395,7 @@ int createNewFile(const Location& where) {
             if ((status.st_mode & 07777) != (old.st_mode & 07777) &&
                 retryUnlessInterrupted([&] { return ::fchmod(fd, old.st_mode & 07777); }) != 0) {
                 int error = errno;
-                hostAbandon(fileOf(fd));
+                dropNewFile(fd);
                 errno = error;
                 return -1;
             }
