@@ -420,8 +420,11 @@ bool mayRenameOver(const Location& where) {
     return (folder.st_mode & S_ISVTX) == 0 || folder.st_uid == me;
 }
 
-HostOpen failedOpen(int error) {
-    return {HostFile::none, ioCodeForErrno(error, IoDirection::writing)};
+// A create that meets a missing folder (a link into one) is "path not
+// found": the file itself is what the create would make.
+HostOpen failedCreate(int error) {
+    return {HostFile::none,
+            ioCodeForErrno(error == ENOENT ? ENOTDIR : error, IoDirection::writing)};
 }
 
 } // namespace
@@ -461,9 +464,7 @@ HostOpen hostCreate(const char* name, std::uint8_t* scratch, std::size_t scratch
     int found = locate(name, where, scratch, scratchSize);
     if (found > 0) {
         closeFolder(where.folder);
-        // A create that meets a missing folder (a link into one) is "path
-        // not found": the file itself is what the create would make.
-        return failedOpen(found == ENOENT ? ENOTDIR : found);
+        return failedCreate(found);
     }
     int inPlaceFlags = O_WRONLY | O_TRUNC;
     const char* inPlaceName = where.name;
@@ -487,7 +488,7 @@ HostOpen hostCreate(const char* name, std::uint8_t* scratch, std::size_t scratch
                 [&] { return ::faccessat(where.folder, where.name, W_OK, AT_EACCESS); }) != 0) {
             int error = errno;
             closeFolder(where.folder);
-            return failedOpen(error);
+            return failedCreate(error);
         }
         // A device or a FIFO has no content to replace, and a file of
         // several names must change under all of them: both are written in
@@ -513,14 +514,14 @@ HostOpen hostCreate(const char* name, std::uint8_t* scratch, std::size_t scratch
         if (!where.exists || (errno != EACCES && errno != EPERM)) {
             int error = errno;
             closeFolder(where.folder);
-            return failedOpen(error == ENOENT ? ENOTDIR : error);
+            return failedCreate(error);
         }
     }
     int fd = openAtRetrying(where.folder, inPlaceName, inPlaceFlags);
     int error = errno;
     closeFolder(where.folder);
     if (fd < 0) {
-        return failedOpen(error == ENOENT ? ENOTDIR : error);
+        return failedCreate(error);
     }
     return {fileOf(fd), 0};
 }
