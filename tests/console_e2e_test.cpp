@@ -462,8 +462,9 @@ class StuckRunTest : public PaneTest {
     }
 };
 
+// The Windows program under wine reads the link to /dev/zero as a file
+// that never ends, and its Ctrl-C comes as a console event.
 TEST_F(StuckRunTest, CtrlCEndsARunOnAnEndlessQuipFile) {
-    SKIP_FOR_WINDOWS("/dev/zero and POSIX signals");
     std::filesystem::remove("QUIPZ.TXT");
     ASSERT_EQ(symlink("/dev/zero", "QUIPZ.TXT"), 0);
     expectCtrlCEndsIt();

@@ -32,11 +32,11 @@ foreach(group RunTest FailingRunTest)
   add_test(NAME e2e_${group} COMMAND ${QUIPZ_HARNESS_DIR}/run_e2e_test
                                      --gtest_filter=${group}.*)
 endforeach()
-foreach(group PaneTest NoTerminal)
+foreach(group PaneTest StuckRunTest NoTerminal)
   add_test(NAME e2e_${group} COMMAND ${QUIPZ_HARNESS_DIR}/console_e2e_test
                                      --gtest_filter=${group}.*)
 endforeach()
-foreach(group RunTest FailingRunTest PaneTest NoTerminal)
+foreach(group RunTest FailingRunTest PaneTest StuckRunTest NoTerminal)
   set_tests_properties(e2e_${group} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
 endforeach()
 

@@ -11,18 +11,19 @@
 // banner; a run without a console (started detached, or as a service) draws
 // into memory only.
 //
-// Console events arrive on a thread of their own: the Ctrl-Break flag is
-// atomic, and a lock keeps a close of the window from putting the console
-// back in the middle of an update.
+// Console events arrive on a thread of their own: a Ctrl-Break is noted as
+// the run's interrupt, which the reading of a file heeds too, and a lock
+// keeps a close of the window from putting the console back in the middle of
+// an update.
 
 #include "host/console_windows.h"
 #include "host/console_host.h"
 #include "host/host_file.h"
 
+#include "runtime/io_status.h"
 #include "textmode/code_page_437.h"
 
 #include <array>
-#include <atomic>
 
 namespace {
 
@@ -46,7 +47,6 @@ std::size_t windowColumns = 0;
 WORD consoleAttribute = unreadAttribute;
 TextAttribute cursorAttribute = unreadAttribute;
 
-std::atomic<bool> breakPending{false};
 SRWLOCK drawing = SRWLOCK_INIT;
 
 // What the console shows of the screen, once known.
@@ -165,7 +165,7 @@ BOOL WINAPI handleConsoleEvent(DWORD event) {
     switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-        breakPending = true;
+        noteInterrupt();
         return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
@@ -275,7 +275,7 @@ void hostSleep(std::uint32_t milliseconds) {
 }
 
 bool hostTakeBreak() {
-    return breakPending.exchange(false);
+    return takeInterrupt();
 }
 
 void hostDropTypeAhead() {

@@ -1,26 +1,25 @@
 #include "runtime/io_status.h"
 
-#include <csignal>
+#include <atomic>
 
 namespace {
 std::uint8_t pendingCode = 0;
-volatile std::sig_atomic_t interruptNoted = 0;
+// Noted by a signal handler on POSIX systems and by the console's event
+// thread on Windows: a lock-free atomic serves both.
+std::atomic<bool> interruptNoted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 } // namespace
 
 void noteInterrupt() {
-    interruptNoted = 1;
+    interruptNoted = true;
 }
 
 bool interruptPending() {
-    return interruptNoted != 0;
+    return interruptNoted;
 }
 
 bool takeInterrupt() {
-    if (interruptNoted == 0) {
-        return false;
-    }
-    interruptNoted = 0;
-    return true;
+    return interruptNoted.exchange(false);
 }
 
 std::uint8_t pendingIoCode() {

@@ -12,7 +12,7 @@ std::uint8_t pendingIoCode();
 void failIo(std::uint8_t code);
 
 /// Notes a Ctrl-C (the operator's break). Safe to call from a signal
-/// handler: it only sets a flag.
+/// handler or from another thread: it only sets a flag.
 void noteInterrupt();
 
 /// Tells whether a Ctrl-C was noted and not yet taken.
