@@ -110,10 +110,7 @@ bool viewWaitForKey() {
     keysRaw = 1;
     tcsetattr(keys, TCSANOW, &raw);
     std::uint8_t key = 0;
-    ssize_t got;
-    do {
-        got = ::read(keys, &key, 1);
-    } while (got < 0 && errno == EINTR);
+    ssize_t got = retryInterrupted([&] { return ::read(keys, &key, 1); });
     // The rest of a key that sends several bytes, such as an arrow.
     tcflush(keys, TCIFLUSH);
     tcsetattr(keys, TCSANOW, &keysFound);
