@@ -34,9 +34,13 @@ bool hasColourShape(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 4 && bytes[0] == at && bytes[3] == at;
 }
 
+bool isColourCode(std::span<const std::uint8_t> bytes) {
+    return hasColourShape(bytes) && hexDigit(bytes[1]) >= 0 && hexDigit(bytes[2]) >= 0;
+}
+
 bool isCode(std::span<const std::uint8_t> bytes) {
     return startsWith(bytes, clearScreenCode) || startsWith(bytes, pauseCode) ||
-           (hasColourShape(bytes) && hexDigit(bytes[1]) >= 0 && hexDigit(bytes[2]) >= 0);
+           isColourCode(bytes);
 }
 
 } // namespace
@@ -48,7 +52,7 @@ DisplayToken nextDisplayToken(std::span<const std::uint8_t> bytes) {
     if (startsWith(bytes, pauseCode)) {
         return {DisplayPiece::pause, pauseCode.size(), 0};
     }
-    if (hasColourShape(bytes) && hexDigit(bytes[1]) >= 0 && hexDigit(bytes[2]) >= 0) {
+    if (isColourCode(bytes)) {
         auto attribute = static_cast<TextAttribute>(hexDigit(bytes[1]) << 4 | hexDigit(bytes[2]));
         return {DisplayPiece::colour, 4, attribute};
     }

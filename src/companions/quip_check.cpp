@@ -59,6 +59,10 @@ struct FileBytes {
     bool lineFeeds = false;
     std::uint64_t hiddenBytes = 0; // after the Ctrl-Z that ends the text, Ctrl-Zs left out
     std::vector<std::uint8_t> hiddenStart;
+
+    // Unix line ends: a run, which ends lines at a carriage return only,
+    // reads the whole file as one line.
+    bool readsAsOneLine() const { return lineFeeds && !carriageReturns; }
 };
 
 // Static storage: the buffer is 128 KiB.
@@ -303,7 +307,7 @@ class Findings {
 void checkLineEnds(const FileBytes& bytes, const std::vector<LineSpan>& lines, Findings& out) {
     const std::string fix =
         "unix2dos " + out.name() + " (or: sed -i 's/\\r*$/\\r/' " + out.name() + ")";
-    if (bytes.lineFeeds && !bytes.carriageReturns) {
+    if (bytes.readsAsOneLine()) {
         out.add(1, "no carriage return in the file, only line feeds (Unix line ends): a run "
                    "reads the whole file as one line, so line 1 is its first 80 bytes and "
                    "every other line is empty; fix it with: " +
@@ -502,7 +506,6 @@ QuipCheck checkQuipFile(const std::string& entry, const std::string& shownName) 
         return check;
     }
     Findings out(check, shownName);
-    bool oneLineFile = bytes.lineFeeds && !bytes.carriageReturns;
     checkLineEnds(bytes, pass.lines, out);
     checkLineCount(pass, out);
     checkCtrlZ(pass, bytes, out);
@@ -510,7 +513,7 @@ QuipCheck checkQuipFile(const std::string& entry, const std::string& shownName) 
         const LineSpan& line = pass.lines[i];
         checkEmptyLine(i + 1, line, out);
         // A file read as one line has one finding for that.
-        if (!oneLineFile) {
+        if (!bytes.readsAsOneLine()) {
             checkLongLine(i + 1, line, out);
         }
         checkUtf8(i + 1, line.taken.view(), out);
