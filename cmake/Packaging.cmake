@@ -78,11 +78,18 @@ install(CODE [[
     set(QUIPZ_INSTALLED_BINDIR "${CMAKE_INSTALL_PREFIX}/${QUIPZ_BINDIR}")
   endif()
   set(QUIPZ_BINARY "${QUIPZ_INSTALLED_BINDIR}/quipz")
+  # Both services run in the one sandbox of service-sandbox.in, which lets
+  # a service write in the folder it works in and nowhere else.
+  file(READ "${QUIPZ_SOURCE_DIR}/packaging/service-sandbox.in" sandbox)
   set(examples quipz.service quipz@.service quipz.crontab)
   set(staged)
   foreach(example ${examples})
-    configure_file("${QUIPZ_SOURCE_DIR}/packaging/${example}.in"
-                   "${QUIPZ_STAGING_DIR}/${example}" @ONLY)
+    set(template "${QUIPZ_SOURCE_DIR}/packaging/${example}.in")
+    file(STRINGS "${template}" QUIPZ_WORKING_DIRECTORY REGEX "^WorkingDirectory=")
+    string(REPLACE "WorkingDirectory=" "" QUIPZ_WORKING_DIRECTORY "${QUIPZ_WORKING_DIRECTORY}")
+    string(CONFIGURE "${sandbox}" QUIPZ_SANDBOX @ONLY)
+    string(STRIP "${QUIPZ_SANDBOX}" QUIPZ_SANDBOX)
+    configure_file("${template}" "${QUIPZ_STAGING_DIR}/${example}" @ONLY)
     list(APPEND staged "${QUIPZ_STAGING_DIR}/${example}")
   endforeach()
   file(INSTALL ${staged} DESTINATION "${CMAKE_INSTALL_PREFIX}/${QUIPZ_EXAMPLES_DIR}" TYPE FILE)
