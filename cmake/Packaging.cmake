@@ -13,15 +13,9 @@ include(GNUInstallDirs)
 
 set(QUIPZ_EXAMPLES_DIR ${CMAKE_INSTALL_DOCDIR}/examples)
 
-# The programs and manual pages the package carries, each program installed
-# by its own folder's install(TARGETS); the companion programs are built on
-# Linux only.
-set(QUIPZ_PACKAGED_PROGRAMS quipz)
-set(QUIPZ_MAN_PAGES quipz)
-if(TARGET quipz-check)
-  list(APPEND QUIPZ_PACKAGED_PROGRAMS quipz-check quipz-view)
-  list(APPEND QUIPZ_MAN_PAGES quipz-check quipz-view)
-endif()
+# The programs the package carries, each installed by its own folder's
+# install(TARGETS) and each with its manual page docs/NAME.1.
+set(QUIPZ_PACKAGED_PROGRAMS quipz quipz-check quipz-view)
 
 # gzip_file(SOURCE OUTPUT): OUTPUT is SOURCE compressed as Debian ships
 # manual pages and changelogs; -n leaves the name and time out of the header
@@ -41,9 +35,9 @@ function(quipz_gzip_file source output)
   set(QUIPZ_GZIPPED ${QUIPZ_GZIPPED} ${output} PARENT_SCOPE)
 endfunction()
 
-foreach(page IN LISTS QUIPZ_MAN_PAGES)
-  quipz_gzip_file(${PROJECT_SOURCE_DIR}/docs/${page}.1 ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
-  install(FILES ${PROJECT_BINARY_DIR}/man/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+foreach(program IN LISTS QUIPZ_PACKAGED_PROGRAMS)
+  quipz_gzip_file(${PROJECT_SOURCE_DIR}/docs/${program}.1 ${PROJECT_BINARY_DIR}/man/${program}.1.gz)
+  install(FILES ${PROJECT_BINARY_DIR}/man/${program}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 quipz_gzip_file(${PROJECT_SOURCE_DIR}/packaging/changelog
                 ${PROJECT_BINARY_DIR}/packaging/doc/changelog.gz)
