@@ -117,19 +117,17 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS dos2unix)
 # A cross build for Linux packages for its target, not for the build
 # machine: the Architecture field is the target's Debian architecture, named
-# from the compiler's GNU triplet, and the Depends field comes from the
-# target's own C library, which Debian's cross packages install in
-# /usr/TRIPLET.
+# from the GNU triplet that the toolchain file (cmake/toolchains) sets, and
+# the Depends field comes from the target's own C library, which Debian's
+# cross packages install in /usr/TRIPLET, the toolchain's
+# QUIPZ_TARGET_LIBC_DIR.
 if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
-                  OUTPUT_VARIABLE QUIPZ_TARGET_TRIPLET OUTPUT_STRIP_TRAILING_WHITESPACE
-                  COMMAND_ERROR_IS_FATAL ANY)
   # It warns that the build machine's compiler is another; the answer is
   # the target's all the same.
   execute_process(COMMAND dpkg-architecture -t${QUIPZ_TARGET_TRIPLET} -qDEB_HOST_ARCH
                   OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
                   OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
-  set(CPACK_QUIPZ_LIBRARY_DIRS /usr/${QUIPZ_TARGET_TRIPLET}/lib)
+  set(CPACK_QUIPZ_LIBRARY_DIRS ${QUIPZ_TARGET_LIBC_DIR}/lib)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
   set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebianCrossDepends.cmake)
 endif()
