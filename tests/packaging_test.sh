@@ -34,11 +34,15 @@ installed_files=(
     share/man/man1/quipz-check.1.gz
     share/man/man1/quipz-view.1.gz
 )
-# The programs and the manual pages among them.
-programs=(bin/quipz bin/quipz-check bin/quipz-view)
-manual_pages=(quipz quipz-check quipz-view)
-# The systemd units among the examples.
-unit_files=(quipz.service quipz.timer quipz@.service quipz@.timer)
+# The programs, the manual pages and the examples' systemd units among them.
+programs=() manual_pages=() unit_files=()
+for file in "${installed_files[@]}"; do
+    case $file in
+    bin/*) programs+=("$file") ;;
+    share/man/man1/*.1.gz) manual_pages+=("$(basename "$file" .1.gz)") ;;
+    */examples/*.service | */examples/*.timer) unit_files+=("${file##*/}") ;;
+    esac
+done
 
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 sanitized=no
