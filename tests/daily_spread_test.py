@@ -146,7 +146,7 @@ def main():
             if strays:
                 print(f"  quips that are no pair of the sample: {sorted(strays)[:3]}")
             failures += verdict != "ok"
-    print(f"{3 - failures} passed, {failures} failed")
+    print(f"{len(schedules) - failures} passed, {failures} failed")
     return 1 if failures else 0
 
 
