@@ -24,7 +24,6 @@
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -158,38 +157,24 @@ class PaneTest : public ::testing::Test {
 
     /// The exit status once the program has ended, -1 if it does not end.
     int waitForExit() {
-        for (auto end = Clock::now() + 20s; Clock::now() < end; std::this_thread::sleep_for(20ms)) {
-            std::string shown = pane.title();
-            if (shown.rfind("quipz-exit:", 0) == 0) {
-                ended = Clock::now();
-                return std::stoi(shown.substr(11));
-            }
-        }
-        return -1;
+        int status = pane.waitForExitTitle("quipz-exit:", 20s);
+        ended = Clock::now();
+        return status;
     }
 
     /// The first screen that shows the banner's top row, read while the
     /// program waits; fails the test when it never comes.
     PaneScreen waitForBanner() {
-        for (auto end = Clock::now() + 20s; Clock::now() < end; std::this_thread::sleep_for(10ms)) {
-            PaneScreen screen = pane.capture();
-            if (screen.text(1, 1, 80) == bannerRows()[0]) {
-                return screen;
-            }
-        }
-        ADD_FAILURE() << "the banner never showed";
-        return pane.capture();
+        PaneScreen screen = pane.waitForText(1, 1, bannerRows()[0], 20s);
+        EXPECT_TRUE(screen.shows(1, 1, bannerRows()[0])) << "the banner never showed";
+        return screen;
     }
 
     /// Waits until the status line shows; fails the test when it never does.
     void waitForStatusLine() {
         std::string status = utf8(splashStatusText);
-        for (auto end = Clock::now() + 20s; Clock::now() < end; std::this_thread::sleep_for(10ms)) {
-            if (pane.capture().text(8, 1, splashStatusText.size()) == status) {
-                return;
-            }
-        }
-        ADD_FAILURE() << "the status line never showed";
+        EXPECT_TRUE(pane.waitForText(8, 1, status, 20s).shows(8, 1, status))
+            << "the status line never showed";
     }
 
     int programPid() {
@@ -201,24 +186,9 @@ class PaneTest : public ::testing::Test {
     /// echoed it at `row`, column 1.
     PaneScreen typeAndWaitForEcho(const std::string& text, std::size_t row = 1) {
         pane.sendKeys("-l " + text);
-        PaneScreen screen;
-        for (auto end = Clock::now() + 10s; Clock::now() < end; std::this_thread::sleep_for(20ms)) {
-            screen = pane.capture();
-            if (screen.text(row, 1, text.size()) == text) {
-                return screen;
-            }
-        }
-        ADD_FAILURE() << "no echo of " << text;
+        PaneScreen screen = pane.waitForText(row, 1, text, 10s);
+        EXPECT_TRUE(screen.shows(row, 1, text)) << "no echo of " << text;
         return screen;
-    }
-
-    bool waitForTitle(const std::string& text) {
-        for (auto end = Clock::now() + 20s; Clock::now() < end; std::this_thread::sleep_for(20ms)) {
-            if (pane.title() == text) {
-                return true;
-            }
-        }
-        return false;
     }
 
     void expectBanner(const PaneScreen& screen) {
@@ -495,7 +465,7 @@ TEST_F(PaneTest, CtrlZHandsTheTerminalBackAndResumingDrawsTheScreenAgain) {
     start(program());
     expectBannerDuringTheWait();
     pane.sendKeys("C-z");
-    ASSERT_TRUE(waitForTitle("quipz-stopped"));
+    ASSERT_TRUE(pane.waitForTitle("quipz-stopped", 20s));
     PaneScreen screen = typeAndWaitForEcho("zz");
     EXPECT_EQ(screen.at(1, 1).foreground, defaultColour);
     EXPECT_EQ(screen.text(2, 1, 80), bannerRows()[1]);

@@ -21,7 +21,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 const std::string viewBinary = QUIPZ_VIEW_BINARY;
@@ -91,28 +90,14 @@ class ViewPaneTest : public ::testing::Test {
     }
 
     /// The exit status once the view has ended, -1 if it does not end.
-    int waitForExit() {
-        for (auto end = Clock::now() + 20s; Clock::now() < end; std::this_thread::sleep_for(20ms)) {
-            std::string shown = pane.title();
-            if (shown.rfind("view-exit:", 0) == 0) {
-                return std::stoi(shown.substr(10));
-            }
-        }
-        return -1;
-    }
+    int waitForExit() { return pane.waitForExitTitle("view-exit:", 20s); }
 
     bool ended() { return pane.title().rfind("view-exit:", 0) == 0; }
 
     /// The screen once the prompt shows on row `row`.
     PaneScreen waitForPrompt(std::size_t row) {
-        PaneScreen screen;
-        for (auto end = Clock::now() + 20s; Clock::now() < end; std::this_thread::sleep_for(20ms)) {
-            screen = pane.capture();
-            if (screen.text(row, 2, 1 + prompt.size()) == prompt) {
-                return screen;
-            }
-        }
-        ADD_FAILURE() << "the prompt never showed";
+        PaneScreen screen = pane.waitForText(row, 2, prompt, 20s);
+        EXPECT_TRUE(screen.shows(row, 2, prompt)) << "the prompt never showed";
         return screen;
     }
 
@@ -209,13 +194,7 @@ TEST_F(ViewPaneTest, CtrlCAtThePauseEndsTheView) {
     pane.sendKeys("C-c");
     ASSERT_EQ(waitForExit(), 130);
     pane.sendKeys("-l echoed");
-    PaneScreen screen;
-    for (auto end = Clock::now() + 10s; Clock::now() < end; std::this_thread::sleep_for(20ms)) {
-        screen = pane.capture();
-        if (screen.text(25, 2, 7) == "echoed") {
-            break;
-        }
-    }
+    PaneScreen screen = pane.waitForText(25, 2, "echoed", 10s);
     EXPECT_EQ(screen.text(25, 2, 7), "echoed");
     EXPECT_EQ(screen.at(25, 2).foreground, defaultColour);
 }

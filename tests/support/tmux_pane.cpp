@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -61,6 +62,20 @@ void applySgr(const std::string& parameters, PaneCell& pen) {
     }
 }
 
+// Asks `shown` again and again until it says yes or `timeout` has passed;
+// whether it said yes. A program in a pane draws, and sets the title, in its
+// own time, and tmux shows nothing of that but what it is asked for now.
+template <class Shown> bool pollUntil(std::chrono::milliseconds timeout, Shown shown) {
+    for (auto end = std::chrono::steady_clock::now() + timeout;
+         std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
+        if (shown()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::string PaneScreen::text(std::size_t row, std::size_t first, std::size_t last) const {
@@ -69,6 +84,18 @@ std::string PaneScreen::text(std::size_t row, std::size_t first, std::size_t las
         glyphs += at(row, column).glyph;
     }
     return glyphs;
+}
+
+bool PaneScreen::shows(std::size_t row, std::size_t first, const std::string& glyphs) const {
+    // Counted in glyphs, not bytes: a line-drawing character is one cell.
+    std::size_t count = 0;
+    for (char byte : glyphs) {
+        count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80 ? 1u : 0u;
+    }
+    if (row < 1 || row > rows.size() || first < 1 || first + count - 1 > rows[row - 1].size()) {
+        return false;
+    }
+    return text(row, first, first + count - 1) == glyphs;
 }
 
 PaneScreen parseCapture(const std::string& captured, std::size_t width, std::size_t height) {
@@ -147,4 +174,28 @@ std::pair<std::size_t, std::size_t> TmuxPane::cursor() const {
 
 void TmuxPane::sendKeys(const std::string& keys) const {
     tmux("send-keys -t e2e " + keys);
+}
+
+PaneScreen TmuxPane::waitForText(std::size_t row, std::size_t first, const std::string& glyphs,
+                                 std::chrono::milliseconds timeout) const {
+    PaneScreen screen;
+    pollUntil(timeout, [&] {
+        screen = capture();
+        return screen.shows(row, first, glyphs);
+    });
+    return screen;
+}
+
+bool TmuxPane::waitForTitle(const std::string& title, std::chrono::milliseconds timeout) const {
+    return pollUntil(timeout, [&] { return this->title() == title; });
+}
+
+int TmuxPane::waitForExitTitle(const std::string& prefix, std::chrono::milliseconds timeout) const {
+    // The tests' shells print the exit status into the title once the
+    // program has ended: tmux can lose the status of a pane's command.
+    std::string shown;
+    if (!pollUntil(timeout, [&] { return (shown = title()).rfind(prefix, 0) == 0; })) {
+        return -1;
+    }
+    return std::stoi(shown.substr(prefix.size()));
 }

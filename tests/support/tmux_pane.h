@@ -2,6 +2,7 @@
 // pane's cells read back with their colours.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -26,6 +27,8 @@ struct PaneScreen {
     }
     /// The glyphs of `row`, columns `first` to `last` (from 1).
     std::string text(std::size_t row, std::size_t first, std::size_t last) const;
+    /// Whether UTF-8 `glyphs` show on `row` from column `first` (from 1).
+    bool shows(std::size_t row, std::size_t first, const std::string& glyphs) const;
 };
 
 /// Reads `capture-pane -p -e -N` output into cells. tmux carries the colours
@@ -52,6 +55,17 @@ class TmuxPane {
     /// Row and column of the pane's cursor, from 1.
     std::pair<std::size_t, std::size_t> cursor() const;
     void sendKeys(const std::string& keys) const;
+
+    /// Captures the pane until UTF-8 `glyphs` show on `row` from column
+    /// `first`, for up to `timeout`: the screen that shows them, or else the
+    /// last one captured.
+    PaneScreen waitForText(std::size_t row, std::size_t first, const std::string& glyphs,
+                           std::chrono::milliseconds timeout) const;
+    /// Whether the pane's title becomes `title` within `timeout`.
+    bool waitForTitle(const std::string& title, std::chrono::milliseconds timeout) const;
+    /// The number that follows `prefix` in the pane's title once the title
+    /// begins with it; -1 if it does not within `timeout`.
+    int waitForExitTitle(const std::string& prefix, std::chrono::milliseconds timeout) const;
 
   private:
     std::string socket_;
