@@ -34,17 +34,7 @@ using namespace std::chrono_literals;
 
 const std::string binary = QUIPZ_BINARY;
 const std::string interruptAtQuipOpen = QUIPZ_INTERRUPT_AT_QUIP_OPEN;
-const std::string launcher = QUIPZ_LAUNCHER;
 constexpr bool windowsProgram = QUIPZ_WINDOWS_PROGRAM;
-
-// The command that runs the program: a Windows build's through its launcher
-// (wine), which the shell in the pane execs, so that an interrupt reaches
-// wine and no shell waits between the pane and the program; any other
-// build's as programCommand starts it.
-std::string program() {
-    return launcher.empty() ? programCommand(binary)
-                            : shellQuoted(launcher) + " " + shellQuoted(binary);
-}
 
 // What only a POSIX program's signals and job control show.
 #define SKIP_FOR_WINDOWS(why)                                                                      \
@@ -135,6 +125,9 @@ class PaneTest : public ::testing::Test {
         // output or standard error is the terminal: a Windows build's error
         // output stays there, so that a run with its output redirected still
         // has its console (which a Windows console keeps anyway).
+        // The shell that notes the program's pid execs the command, so that
+        // no shell waits between the pane and the program (a Windows build's
+        // wine, which an interrupt must reach).
         const char* stderrAway = windowsProgram ? "" : "exec 2>/dev/null\n";
         writeFile("run.sh", "trap : INT\n" + std::string(stderrAway) +
                                 "set -m\n"
@@ -268,7 +261,7 @@ class PaneTest : public ::testing::Test {
 };
 
 TEST_F(PaneTest, TheSplashScreenOn80By25) {
-    start(program());
+    start(programCommand(binary));
     expectBannerDuringTheWait();
     ASSERT_EQ(waitForExit(), 0);
     expectSplashScreen();
@@ -279,7 +272,7 @@ TEST_F(PaneTest, TheSplashScreenOn80By25) {
 // of column 80 too.
 TEST_F(PaneTest, TheSplashScreenOnALargerTerminal) {
     before = "i=0; while [ $i -lt 50 ]; do printf '%0120d' 0; i=$((i+1)); done";
-    start(program(), 120, 50);
+    start(programCommand(binary), 120, 50);
     expectBannerDuringTheWait();
     ASSERT_EQ(waitForExit(), 0);
     expectSplashScreen();
@@ -288,7 +281,7 @@ TEST_F(PaneTest, TheSplashScreenOnALargerTerminal) {
 // A terminal narrower than 80 columns shows the left part of each row, and
 // nothing wraps into the rows below.
 TEST_F(PaneTest, ANarrowTerminalShowsTheLeftPartOfEachRow) {
-    start(program(), 60, 20);
+    start(programCommand(binary), 60, 20);
     ASSERT_EQ(waitForExit(), 0);
     PaneScreen screen = pane.capture();
     std::vector<std::string> banner = bannerRows();
@@ -312,7 +305,7 @@ TEST_F(PaneTest, StandardOutputRedirectedGetsNoneOfTheScreen) {
         windowsProgram
             ? ""
             : "env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '2026-12-22 12:00:00.003' ";
-    start(clockHeldStill + program() + " >out.txt");
+    start(clockHeldStill + programCommand(binary) + " >out.txt");
     expectBannerDuringTheWait();
     ASSERT_EQ(waitForExit(), 0);
     EXPECT_GE(ended - started, 1000ms);
@@ -322,7 +315,7 @@ TEST_F(PaneTest, StandardOutputRedirectedGetsNoneOfTheScreen) {
 }
 
 TEST_F(PaneTest, CtrlCDuringTheWaitEndsTheRunAfterTheFirstLineEnd) {
-    start(program());
+    start(programCommand(binary));
     expectBannerDuringTheWait();
     pane.sendKeys("C-c");
     ASSERT_EQ(waitForExit(), 255);
@@ -349,7 +342,8 @@ TEST_F(PaneTest, CtrlCDuringTheWaitEndsTheRunAfterTheFirstLineEnd) {
 TEST_F(PaneTest, CtrlBreakAfterTheStatusLineLeavesACompleteBulletinAndEndsWith255) {
     SKIP_FOR_WINDOWS("the interrupt comes from a preloaded library; the Windows console "
                      "host's tests call its event handler instead");
-    start("env LD_PRELOAD=" + shellQuoted(interruptAtQuipOpen) + " " + program() + " >out.txt");
+    start("env LD_PRELOAD=" + shellQuoted(interruptAtQuipOpen) + " " + programCommand(binary) +
+          " >out.txt");
     ASSERT_EQ(waitForExit(), 255);
     PaneScreen screen = pane.capture();
     expectBanner(screen);
@@ -379,7 +373,7 @@ class EndingSignalTest : public PaneTest, public ::testing::WithParamInterface<E
 
 TEST_P(EndingSignalTest, DuringTheWaitEndsAtOnceAndTheTerminalEchoesAgain) {
     SKIP_FOR_WINDOWS("POSIX signals");
-    start(program());
+    start(programCommand(binary));
     expectBannerDuringTheWait();
     ASSERT_EQ(kill(programPid(), GetParam().signal), 0);
     int status = waitForExit();
@@ -420,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(
 class StuckRunTest : public PaneTest {
   protected:
     void expectCtrlCEndsIt() {
-        start(program() + " >out.txt");
+        start(programCommand(binary) + " >out.txt");
         waitForStatusLine();
         pane.sendKeys("C-c");
         ASSERT_EQ(waitForExit(), 255);
@@ -449,7 +443,7 @@ TEST_F(StuckRunTest, CtrlCEndsARunOnAQuipFileThatIsAFifoWithoutWriter) {
 
 TEST_F(PaneTest, AFileSizeLimitIsReportedAndTheTerminalEchoesAgain) {
     SKIP_FOR_WINDOWS("a POSIX resource limit");
-    start("prlimit --fsize=1000 " + program() + " >out.txt");
+    start("prlimit --fsize=1000 " + programCommand(binary) + " >out.txt");
     ASSERT_EQ(waitForExit(), 101);
     expectSplashScreen();
     Bytes report = readFile("out.txt");
@@ -462,7 +456,7 @@ TEST_F(PaneTest, AFileSizeLimitIsReportedAndTheTerminalEchoesAgain) {
 // terminal is set up again and the screen drawn anew.
 TEST_F(PaneTest, CtrlZHandsTheTerminalBackAndResumingDrawsTheScreenAgain) {
     SKIP_FOR_WINDOWS("job control of POSIX shells");
-    start(program());
+    start(programCommand(binary));
     expectBannerDuringTheWait();
     pane.sendKeys("C-z");
     ASSERT_TRUE(pane.waitForTitle("quipz-stopped", 20s));
@@ -479,7 +473,7 @@ TEST_F(PaneTest, CtrlZHandsTheTerminalBackAndResumingDrawsTheScreenAgain) {
 // stopped for it): it draws into memory and writes its bulletin.
 TEST_F(PaneTest, ABackgroundRunLeavesTheTerminalAlone) {
     SKIP_FOR_WINDOWS("job control of POSIX shells");
-    start(program() + " & wait $!");
+    start(programCommand(binary) + " & wait $!");
     ASSERT_EQ(waitForExit(), 0);
     PaneScreen screen = pane.capture();
     for (std::size_t row = 1; row <= height; ++row) {
@@ -492,7 +486,7 @@ TEST_F(PaneTest, ABackgroundRunLeavesTheTerminalAlone) {
 // prints, and draws nothing: the screen is not cleared, and no banner shows.
 TEST_F(PaneTest, HelpPrintsTheUsageAndDrawsNoSplash) {
     before = "echo before";
-    start(program() + " --help");
+    start(programCommand(binary) + " --help");
     ASSERT_EQ(waitForExit(), 0);
     PaneScreen screen = pane.capture();
     EXPECT_EQ(screen.text(1, 1, 6), "before");
@@ -504,7 +498,7 @@ TEST(NoTerminal, ARunWithoutAControllingTerminalWritesItsBulletin) {
     ScratchDir dir;
     writeFile("QUIPZ.TXT", "setup\r\npunch\r\n");
     RunResult result = runInDirectory(
-        dir.path(), "export ASAN_OPTIONS=detect_leaks=0; exec setsid -w " + program());
+        dir.path(), "export ASAN_OPTIONS=detect_leaks=0; exec setsid -w " + programCommand(binary));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(lineCount(readFile("QUIPZ.BBS")), 23u);

@@ -24,15 +24,7 @@ std::string asText(const Bytes& bytes) {
 }
 
 const std::string binary = QUIPZ_BINARY;
-const std::string launcher = QUIPZ_LAUNCHER;
 constexpr bool windowsProgram = QUIPZ_WINDOWS_PROGRAM;
-
-// The command that runs the program: a Windows build's through its launcher
-// (wine), any other build's as programCommand starts it.
-std::string program() {
-    return launcher.empty() ? programCommand(binary)
-                            : shellQuoted(launcher) + " " + shellQuoted(binary);
-}
 
 // How the user nobody runs the program at `path`. wine keeps a prefix for
 // each user, made for nobody when the tests started (tests/wine_server.sh),
@@ -113,7 +105,7 @@ Names entriesOnceTidy(const std::string& folder = ".") {
 class RunTest : public ::testing::Test {
   protected:
     RunResult run(const std::string& prefix = "") {
-        return runInDirectory(dir.path(), environment + prefix + " " + program());
+        return runInDirectory(dir.path(), environment + prefix + " " + programCommand(binary));
     }
     void expectFailure(const RunResult& result, int code, const std::string& report) {
         EXPECT_EQ(result.status, code);
@@ -226,7 +218,7 @@ TEST_F(RunTest, ABulletinAnotherProgramHasOpenIsWrittenOverInPlace) {
         dir.path() + "/reader",
         environment + "strace -I1 -f -qq -o ../held.log -P " + shellQuoted(bulletin) +
             " -e trace=read,pread64 -e inject=read,pread64:delay_exit=100000000:when=1 " +
-            program());
+            programCommand(binary));
     bool held = false;
     for (int i = 0; i < 3000 && !held; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -234,7 +226,7 @@ TEST_F(RunTest, ABulletinAnotherProgramHasOpenIsWrittenOverInPlace) {
                asText(readFile("held.log")).find("(DELAYED)") != std::string::npos;
     }
     EXPECT_TRUE(held) << "the reader was not held at its read";
-    RunResult result = runInDirectory(dir.path() + "/board", environment + program());
+    RunResult result = runInDirectory(dir.path() + "/board", environment + programCommand(binary));
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_TRUE(isWholeBulletin(asText(readFile("board/QUIPZ.BBS"))));
     EXPECT_EQ(entries("board"), tidy);
@@ -267,14 +259,14 @@ TEST_F(RunTest, AHangupEndsTheRunUnlessItWasIgnoredAtStart) {
     // The hangup comes during the splash screen's one-second wait; the shell
     // execs the program, so $$ is its process.
     const std::string hangupSoon = "(sleep 0.3; kill -HUP $$) & ";
-    RunResult ended = runInDirectory(dir.path(), hangupSoon + environment + program());
+    RunResult ended = runInDirectory(dir.path(), hangupSoon + environment + programCommand(binary));
     EXPECT_EQ(ended.status, 255);
     EXPECT_EQ(ended.output, "");
     EXPECT_FALSE(fileExists("QUIPZ.BBS"));
 
     // As under nohup: the hangup stays ignored and the run completes.
-    RunResult ignored =
-        runInDirectory(dir.path(), "trap '' HUP; " + hangupSoon + environment + program());
+    RunResult ignored = runInDirectory(dir.path(), "trap '' HUP; " + hangupSoon + environment +
+                                                       programCommand(binary));
     EXPECT_EQ(ignored.status, 0);
     EXPECT_TRUE(fileExists("QUIPZ.BBS"));
 }
@@ -309,8 +301,8 @@ TEST_F(RunTest, HelpAndVersionAloneAnswerAndTouchNoFile) {
         writeFile("QUIPZ.BBS", oldBulletin);
         const auto before = std::filesystem::last_write_time("QUIPZ.BBS") - std::chrono::hours(24);
         std::filesystem::last_write_time("QUIPZ.BBS", before);
-        RunResult result =
-            runInDirectory(dir.path(), environment + program() + " " + c.argument + c.redirect);
+        RunResult result = runInDirectory(dir.path(), environment + programCommand(binary) + " " +
+                                                          c.argument + c.redirect);
         const std::string what =
             std::string(c.argument) + c.redirect + (c.quipFile ? "" : " without a quip file");
         EXPECT_EQ(result.status, c.status) << what;
@@ -346,7 +338,7 @@ TEST_F(RunTest, OtherArgumentsAreIgnored) {
         std::filesystem::create_directory(folder);
         writeFile(folder + "/QUIPZ.TXT", quips);
         writeFile(folder + "/QUIPZ.BBS", "yesterday's bulletin\r\n");
-        script += "(cd " + folder + " && " + program() + " " + argumentLists[i] +
+        script += "(cd " + folder + " && " + programCommand(binary) + " " + argumentLists[i] +
                   " >stdout; echo $? >status) & ";
     }
     RunResult result = runInDirectory(dir.path(), exports + script + "wait");

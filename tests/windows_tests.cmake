@@ -18,7 +18,7 @@ ExternalProject_Add(quipz_e2e_harness
   CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DQUIPZ_WERROR=${QUIPZ_WERROR}
              -DQUIPZ_SOURCE_DIR=${PROJECT_SOURCE_DIR}
              -DQUIPZ_BINARY=$<TARGET_FILE:quipz>
-             -DQUIPZ_LAUNCHER=${QUIPZ_WINE_DIR}/run
+             -DQUIPZ_EMULATOR=${QUIPZ_WINE_DIR}/run
              -DQUIPZ_WINE_DIR=${QUIPZ_WINE_DIR}
              -DQUIPZ_VERSION=${PROJECT_VERSION}
   INSTALL_COMMAND ""
