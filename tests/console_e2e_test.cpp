@@ -114,10 +114,7 @@ class PaneTest : public ::testing::Test {
 
     /// Starts `command` (the program and how it runs) in a pane of
     /// `width` x `height`.
-    void start(const std::string& command, std::size_t paneWidth = 80,
-               std::size_t paneHeight = 25) {
-        width = paneWidth;
-        height = paneHeight;
+    void start(const std::string& command, std::size_t width = 80, std::size_t height = 25) {
         // Job control gives the program a process group of its own in the
         // terminal's foreground, as an interactive shell does; Ctrl-Z can
         // stop it there, and the shell's "fg" resumes it.
@@ -202,7 +199,7 @@ class PaneTest : public ::testing::Test {
     /// colours: nothing else drawn.
     void expectBlankRows(const PaneScreen& screen, std::size_t first, std::size_t last) {
         for (std::size_t row = first; row <= last; ++row) {
-            for (std::size_t column = 1; column <= width; ++column) {
+            for (std::size_t column = 1; column <= pane.width(); ++column) {
                 const PaneCell& cell = screen.at(row, column);
                 ASSERT_EQ(cell.glyph, " ") << row << "," << column;
                 if (column <= 80) {
@@ -212,7 +209,7 @@ class PaneTest : public ::testing::Test {
             }
         }
         for (std::size_t row = 1; row < first; ++row) {
-            for (std::size_t column = 81; column <= width; ++column) {
+            for (std::size_t column = 81; column <= pane.width(); ++column) {
                 ASSERT_EQ(screen.at(row, column).glyph, " ") << row << "," << column;
             }
         }
@@ -238,7 +235,7 @@ class PaneTest : public ::testing::Test {
         expectBanner(screen);
         expectBlankRows(screen, 5, 7);
         expectStatusLine(screen);
-        expectBlankRows(screen, 9, height);
+        expectBlankRows(screen, 9, pane.height());
         EXPECT_EQ(pane.cursor(), std::make_pair(std::size_t{9}, std::size_t{1}));
     }
 
@@ -246,7 +243,7 @@ class PaneTest : public ::testing::Test {
     void expectBannerDuringTheWait() {
         PaneScreen screen = waitForBanner();
         expectBanner(screen);
-        expectBlankRows(screen, 5, height);
+        expectBlankRows(screen, 5, pane.height());
         EXPECT_EQ(pane.title().rfind("quipz-exit:", 0), std::string::npos);
     }
 
@@ -254,8 +251,6 @@ class PaneTest : public ::testing::Test {
     // After the directory, so that its server ends before the directory goes.
     TmuxPane pane{::testing::UnitTest::GetInstance()->current_test_info()->name()};
     std::string before; ///< shell commands run in the pane before the program
-    std::size_t width = 80;
-    std::size_t height = 25;
     Clock::time_point started;
     Clock::time_point ended;
 };
@@ -289,7 +284,7 @@ TEST_F(PaneTest, ANarrowTerminalShowsTheLeftPartOfEachRow) {
         EXPECT_EQ(screen.text(row, 1, 60), firstGlyphs(banner[row - 1], 60)) << row;
         EXPECT_EQ(screen.at(row, 60).background, blue) << row;
     }
-    for (std::size_t row = 5; row <= height; ++row) {
+    for (std::size_t row = 5; row <= pane.height(); ++row) {
         std::string expected = row == 8 ? utf8(splashStatusText) : "";
         expected.resize(60, ' ');
         EXPECT_EQ(screen.text(row, 1, 60), expected) << row;
@@ -331,7 +326,7 @@ TEST_F(PaneTest, CtrlCDuringTheWaitEndsTheRunAfterTheFirstLineEnd) {
     EXPECT_EQ(screen.text(1, windowsProgram ? 3 : 1, 80),
               bannerRows()[0].substr(windowsProgram ? std::string(" ╓").size() : 0));
     EXPECT_EQ(screen.text(3, 1, 80), bannerRows()[2]);
-    expectBlankRows(screen, 5, height);
+    expectBlankRows(screen, 5, pane.height());
     EXPECT_EQ(pane.cursor(), std::make_pair(std::size_t{3}, std::size_t{1}));
     EXPECT_FALSE(fileExists("QUIPZ.BBS"));
 }
@@ -350,7 +345,7 @@ TEST_F(PaneTest, CtrlBreakAfterTheStatusLineLeavesACompleteBulletinAndEndsWith25
     expectStatusLine(screen);
     EXPECT_EQ(screen.text(9, 1, 2), "^C");
     EXPECT_EQ(screen.at(9, 1).foreground, yellow);
-    expectBlankRows(screen, 10, height);
+    expectBlankRows(screen, 10, pane.height());
     EXPECT_EQ(pane.cursor(), std::make_pair(std::size_t{10}, std::size_t{1}));
     EXPECT_EQ(lineCount(readFile("QUIPZ.BBS")), 23u);
     EXPECT_EQ(readFile("out.txt").size(), 0u); // no report
@@ -476,7 +471,7 @@ TEST_F(PaneTest, ABackgroundRunLeavesTheTerminalAlone) {
     start(programCommand(binary) + " & wait $!");
     ASSERT_EQ(waitForExit(), 0);
     PaneScreen screen = pane.capture();
-    for (std::size_t row = 1; row <= height; ++row) {
+    for (std::size_t row = 1; row <= pane.height(); ++row) {
         EXPECT_EQ(screen.text(row, 1, 80), std::string(80, ' ')) << row;
     }
     EXPECT_EQ(lineCount(readFile("QUIPZ.BBS")), 23u);

@@ -52,6 +52,9 @@ class TmuxPane {
     std::string tmux(const std::string& arguments) const;
     PaneScreen capture() const;
     std::string title() const;
+    /// The pane's size, as started.
+    std::size_t width() const { return width_; }
+    std::size_t height() const { return height_; }
     /// Row and column of the pane's cursor, from 1.
     std::pair<std::size_t, std::size_t> cursor() const;
     void sendKeys(const std::string& keys) const;
