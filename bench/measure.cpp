@@ -202,12 +202,12 @@ int measureGroups(std::size_t groups, std::size_t lanes, const std::vector<const
     std::size_t groupsStarted = 0;
     int failed = 0;
     // Starts the next run of lane `l`, taking a new group when its own is
-    // done; gives false when there is no group left for it.
+    // done; starts nothing when there is no group left for it.
     auto startNext = [&](std::size_t l) {
         Lane& it = lane[l];
         if (it.next == it.order.size()) {
             if (groupsStarted == groups) {
-                return false;
+                return;
             }
             it.group = groupsStarted++;
             it.order.resize(count);
@@ -219,7 +219,6 @@ int measureGroups(std::size_t groups, std::size_t lanes, const std::vector<const
         }
         std::size_t c = it.order[it.next++];
         running.push_back({startRun(dirs[c], commands[c].data()), c, nowUs(), l});
-        return true;
     };
     // The lanes start a little apart: runs that sleep a second would
     // otherwise keep them in step, every lane waking at the same moment.
