@@ -31,7 +31,8 @@ packages_need() {
 
 # packages_install WHO [OPTION...]: installs what the checks found missing,
 # with apt-get's OPTIONs if any, or, when not root, says that WHO needs it
-# and how to install it, and returns 1.
+# and how to install it, and returns 1. Either way the list is emptied, so
+# that the checks after it name only what they find.
 packages_install() {
     [ ${#packages_missing[@]} -eq 0 ] && return 0
     local who=$1 packages
@@ -41,6 +42,7 @@ packages_install() {
     if [ "$(id -u)" -ne 0 ]; then
         echo "$who needs these Debian packages: $packages" >&2
         echo "Install them with: sudo apt-get install${*:+ $*} $packages" >&2
+        packages_missing=()
         return 1
     fi
     echo "== installing $packages"
