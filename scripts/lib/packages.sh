@@ -31,8 +31,9 @@ packages_need() {
 
 # packages_install WHO [OPTION...]: installs what the checks found missing,
 # with apt-get's OPTIONs if any, or, when not root, says that WHO needs it
-# and how to install it, and returns 1. Either way the list is emptied, so
-# that the checks after it name only what they find.
+# and how to install it, and returns 1; a failed apt-get gives its status.
+# Either way the list is emptied, so that the checks after it name only what
+# they find.
 packages_install() {
     [ ${#packages_missing[@]} -eq 0 ] && return 0
     local who=$1 packages
@@ -46,8 +47,12 @@ packages_install() {
         return 1
     fi
     echo "== installing $packages"
-    apt-get update -qq
+    # Called as `packages_install ... || status=1`, the function runs without
+    # set -e: a failed apt-get must still give its status back.
+    local status=0
+    apt-get update -qq || status=$?
     # shellcheck disable=SC2086 # one word per package
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$@" $packages >/dev/null
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$@" $packages >/dev/null || status=$?
     packages_missing=()
+    return "$status"
 }
