@@ -25,10 +25,6 @@ const std::string sampleQuips = QUIPZ_SAMPLE_QUIPS;
 
 const std::string environment = "export ASAN_OPTIONS=detect_leaks=0; exec ";
 
-std::string asText(const Bytes& bytes) {
-    return std::string(bytes.begin(), bytes.end());
-}
-
 // 100 lines "quip line N", CR LF, with the lines in `changed` replaced by
 // what it holds for them.
 std::string quipLines(const std::map<int, std::string>& changed = {}, int count = 100) {
@@ -170,7 +166,7 @@ TEST_P(CheckFinds, EachFindingOnItsLineAndLeavesTheFile) {
     for (const std::string& text : c.says) {
         EXPECT_NE(result.errors.find(text), std::string::npos) << text << "\n" << result.errors;
     }
-    EXPECT_EQ(asText(readFile("QUIPZ.TXT")), c.content);
+    EXPECT_EQ(readText("QUIPZ.TXT"), c.content);
     EXPECT_EQ(entries(), before);
 
     CapturedRun quiet = run(checkBinary, "--quiet");
@@ -186,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, CheckFinds, ::testing::ValuesIn(checkCases())
 // run finds it.
 TEST_F(CompanionTest, CleanFilesGiveNoOutputAndStatus0) {
     const std::pair<std::string, std::string> files[] = {
-        {"QUIPZ.TXT", asText(readFile(sampleQuips))},
+        {"QUIPZ.TXT", readText(sampleQuips)},
         {"QUIPZ.TXT", quipLines() + "\x1A"},
         {"QUIPZ.TXT", quipLines() + "\r\n\r\n"},
         {"QUIPZ.TXT",
@@ -204,7 +200,7 @@ TEST_F(CompanionTest, CleanFilesGiveNoOutputAndStatus0) {
         CapturedRun result = run(checkBinary);
         EXPECT_EQ(result.status, 0) << name << ": " << result.output << result.errors;
         EXPECT_EQ(result.output + result.errors, "") << name;
-        EXPECT_EQ(asText(readFile(name)), content);
+        EXPECT_EQ(readText(name), content);
     }
 }
 

@@ -167,10 +167,7 @@ class PaneTest : public ::testing::Test {
             << "the status line never showed";
     }
 
-    int programPid() {
-        Bytes pid = readFile("quipz.pid");
-        return std::stoi(std::string(pid.begin(), pid.end()));
-    }
+    int programPid() { return std::stoi(readText("quipz.pid")); }
 
     /// Types `text` into the pane and gives the screen once the terminal has
     /// echoed it at `row`, column 1.
@@ -441,8 +438,7 @@ TEST_F(PaneTest, AFileSizeLimitIsReportedAndTheTerminalEchoesAgain) {
     start("prlimit --fsize=1000 " + programCommand(binary) + " >out.txt");
     ASSERT_EQ(waitForExit(), 101);
     expectSplashScreen();
-    Bytes report = readFile("out.txt");
-    EXPECT_EQ(std::string(report.begin(), report.end()), "Runtime error 101 at 0004:0020.\r\n");
+    EXPECT_EQ(readText("out.txt"), "Runtime error 101 at 0004:0020.\r\n");
     EXPECT_FALSE(fileExists("QUIPZ.BBS"));
     typeAndWaitForEcho("typed", 9);
 }

@@ -23,7 +23,6 @@
 #include <functional>
 #include <iostream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -63,26 +62,6 @@ const std::string oldBulletin = [] {
     return text + "@PAUSE@\r\n";
 }();
 
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-std::vector<std::string> entries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 const std::vector<std::string> tidy = {"QUIPZ.BBS", "QUIPZ.TXT"};
 
 std::string command(const std::string& prefix) {
@@ -95,7 +74,7 @@ const std::string& todaysBulletin(const std::string& quipText) {
     auto found = made.find(quipText);
     if (found == made.end()) {
         ScratchDir scratch;
-        writeText("QUIPZ.TXT", quipText);
+        writeFile("QUIPZ.TXT", quipText);
         RunResult result = runInDirectory(scratch.path(), command(""));
         EXPECT_EQ(result.status, 0);
         found = made.emplace(quipText, readText("QUIPZ.BBS")).first;
@@ -146,8 +125,8 @@ std::string makeFolder(const std::string& parent, const std::string& name,
                        const std::string& quipText = quips) {
     std::string folder = parent + "/" + name;
     std::filesystem::create_directory(folder);
-    writeText(folder + "/QUIPZ.TXT", quipText);
-    writeText(folder + "/QUIPZ.BBS", oldBulletin);
+    writeFile(folder + "/QUIPZ.TXT", quipText);
+    writeFile(folder + "/QUIPZ.BBS", oldBulletin);
     return folder;
 }
 
@@ -296,8 +275,8 @@ TEST_F(FaultTest, ANewFileGivenUpBehindALinkLeavesItsFolderToTheRest) {
     for (const Case& c : cases) {
         std::string folder = dir.path() + "/" + std::to_string(jobs.size());
         std::filesystem::create_directories(folder + "/board");
-        writeText(folder + "/QUIPZ.TXT", quips);
-        writeText(folder + "/board/today.bbs", oldBulletin);
+        writeFile(folder + "/QUIPZ.TXT", quips);
+        writeFile(folder + "/board/today.bbs", oldBulletin);
         chmod((folder + "/board/today.bbs").c_str(), 0640);
         std::filesystem::create_symlink("board/today.bbs", folder + "/QUIPZ.BBS");
         std::string call = std::string(c.inject).substr(0, std::string(c.inject).find(':'));
@@ -375,7 +354,8 @@ class HeldRun {
     bool held() {
         for (auto end = std::chrono::steady_clock::now() + 30s;
              std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(10ms)) {
-            if (readText(folder_ + "/../held.log").find("(DELAYED)") != std::string::npos) {
+            const std::string log = folder_ + "/../held.log";
+            if (fileExists(log) && readText(log).find("(DELAYED)") != std::string::npos) {
                 return true;
             }
         }
@@ -389,7 +369,8 @@ class HeldRun {
         std::filesystem::remove(folder_ + "/../held.log");
         for (auto end = std::chrono::steady_clock::now() + 30s;
              std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(10ms)) {
-            std::string status = readText(folder_ + "/../held.status");
+            const std::string file = folder_ + "/../held.status";
+            std::string status = fileExists(file) ? readText(file) : "";
             if (!status.empty() && status.back() == '\n') {
                 return std::stoi(status);
             }
@@ -420,7 +401,7 @@ TEST_F(FaultTest, OfTwoOverlappingRunsTheLastRenameWins) {
     HeldRun first(folder, "write");
     ASSERT_TRUE(first.held());
     // The first run has read its quip; the second reads other quips.
-    writeText(folder + "/quips.new", otherQuips);
+    writeFile(folder + "/quips.new", otherQuips);
     std::filesystem::rename(folder + "/quips.new", folder + "/QUIPZ.TXT");
     RunResult second = runInDirectory(folder, command(""));
     EXPECT_EQ(second.status, 0);

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -18,10 +17,6 @@
 #include <vector>
 
 namespace {
-
-std::string asText(const Bytes& bytes) {
-    return std::string(bytes.begin(), bytes.end());
-}
 
 const std::string binary = QUIPZ_BINARY;
 constexpr bool windowsProgram = QUIPZ_WINDOWS_PROGRAM;
@@ -34,7 +29,7 @@ std::string programAsNobody(const std::string& path) {
     if (!windowsProgram) {
         return asNobody + programCommand(path);
     }
-    std::string prefix = asText(readFile(std::string(QUIPZ_WINE_DIR) + "/other-user-prefix"));
+    std::string prefix = readText(std::string(QUIPZ_WINE_DIR) + "/other-user-prefix");
     prefix = prefix.substr(0, prefix.find('\n'));
     return asNobody + "env WINEPREFIX=" + shellQuoted(prefix) + " WINEDEBUG=-all wine " + path;
 }
@@ -81,16 +76,6 @@ const std::string longOldBulletin(3000, 'o');
 
 using Names = std::vector<std::string>;
 
-// The names in `folder`, hidden ones too, sorted.
-Names entries(const std::string& folder = ".") {
-    Names names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 const Names tidy = {"QUIPZ.BBS", "QUIPZ.TXT"};
 
 // wine closes a killed program's files in its server, a moment after the
@@ -134,7 +119,7 @@ TEST_F(RunTest, TheTimeOfDaySelectsThePair) {
         RunResult result = run(faketime);
         ASSERT_EQ(result.status, 0) << c.time << ": " << result.output;
         EXPECT_EQ(result.output, "");
-        std::string bulletin = asText(readFile("QUIPZ.BBS"));
+        std::string bulletin = readText("QUIPZ.BBS");
         EXPECT_EQ(quipInLine(bulletinLine(bulletin, 18)), "quip line " + std::to_string(c.n))
             << c.time;
         EXPECT_EQ(quipInLine(bulletinLine(bulletin, 19)), "quip line " + std::to_string(c.n + 1))
@@ -149,13 +134,13 @@ TEST_F(RunTest, ACompleteRunWritesTheWholeBulletinAndLeavesTheQuipFile) {
     RunResult result = run();
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, "");
-    std::string bulletin = asText(readFile("QUIPZ.BBS"));
+    std::string bulletin = readText("QUIPZ.BBS");
     std::string setup = quipInLine(bulletinLine(bulletin, 18));
     std::string punch = quipInLine(bulletinLine(bulletin, 19));
     EXPECT_EQ(bulletin.size(), 1365 + setup.size() + punch.size());
     EXPECT_EQ(bulletin.substr(0, 12), "@CLS@@07@ \r\n");
     EXPECT_EQ(bulletin.substr(bulletin.size() - 14), " @PAUSE@@07@\r\n");
-    EXPECT_EQ(asText(readFile("QUIPZ.TXT")), quips);
+    EXPECT_EQ(readText("QUIPZ.TXT"), quips);
     EXPECT_EQ(entries(), tidy); // no new bulletin's file left beside it
 }
 
@@ -177,9 +162,9 @@ TEST_F(RunTest, AHardLinkedBulletinChangesUnderBothNames) {
     std::filesystem::create_hard_link("QUIPZ.BBS", "SECOND.BBS");
     RunResult result = run();
     EXPECT_EQ(result.status, 0);
-    std::string bulletin = asText(readFile("QUIPZ.BBS"));
+    std::string bulletin = readText("QUIPZ.BBS");
     EXPECT_TRUE(isWholeBulletin(bulletin)) << bulletin.size() << " bytes";
-    EXPECT_EQ(asText(readFile("SECOND.BBS")), bulletin);
+    EXPECT_EQ(readText("SECOND.BBS"), bulletin);
     EXPECT_EQ(std::filesystem::hard_link_count("QUIPZ.BBS"), 2u);
 }
 
@@ -196,7 +181,7 @@ TEST_F(RunTest, ABulletinInAFolderTheRunMayNotCreateInIsWrittenInPlace) {
     std::filesystem::copy_file(binary, "quipz.exe");
     RunResult result = runInDirectory(dir.path(), environment + programAsNobody("./quipz.exe"));
     EXPECT_EQ(result.status, 0) << result.output;
-    EXPECT_TRUE(isWholeBulletin(asText(readFile("QUIPZ.BBS"))));
+    EXPECT_TRUE(isWholeBulletin(readText("QUIPZ.BBS")));
     EXPECT_EQ(entries(), (Names{"QUIPZ.BBS", "QUIPZ.TXT", "quipz.exe"}));
 }
 
@@ -222,13 +207,13 @@ TEST_F(RunTest, ABulletinAnotherProgramHasOpenIsWrittenOverInPlace) {
     bool held = false;
     for (int i = 0; i < 3000 && !held; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        held = fileExists("held.log") &&
-               asText(readFile("held.log")).find("(DELAYED)") != std::string::npos;
+        held =
+            fileExists("held.log") && readText("held.log").find("(DELAYED)") != std::string::npos;
     }
     EXPECT_TRUE(held) << "the reader was not held at its read";
     RunResult result = runInDirectory(dir.path() + "/board", environment + programCommand(binary));
     EXPECT_EQ(result.status, 0) << result.output;
-    EXPECT_TRUE(isWholeBulletin(asText(readFile("board/QUIPZ.BBS"))));
+    EXPECT_TRUE(isWholeBulletin(readText("board/QUIPZ.BBS")));
     EXPECT_EQ(entries("board"), tidy);
     kill(reader.pid, SIGTERM); // strace lets the reader go on, and it ends
     finishRun(reader);
@@ -246,7 +231,7 @@ TEST_F(RunTest, AQuipFileInLowerCaseIsFound) {
     RunResult result =
         run("env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '2026-12-22 00:00:00.003'");
     EXPECT_EQ(result.status, 0);
-    std::string bulletin = asText(readFile("QUIPZ.BBS"));
+    std::string bulletin = readText("QUIPZ.BBS");
     EXPECT_EQ(quipInLine(bulletinLine(bulletin, 18)), "setup");
     EXPECT_EQ(quipInLine(bulletinLine(bulletin, 19)), "punch");
 }
@@ -310,10 +295,10 @@ TEST_F(RunTest, HelpAndVersionAloneAnswerAndTouchNoFile) {
         if (c.output == version) {
             EXPECT_EQ(result.output, version);
         }
-        EXPECT_EQ(asText(readFile("QUIPZ.BBS")), oldBulletin) << what;
+        EXPECT_EQ(readText("QUIPZ.BBS"), oldBulletin) << what;
         EXPECT_EQ(std::filesystem::last_write_time("QUIPZ.BBS"), before) << what;
         if (c.quipFile) {
-            EXPECT_EQ(asText(readFile("QUIPZ.TXT")), quips) << what;
+            EXPECT_EQ(readText("QUIPZ.TXT"), quips) << what;
         }
         std::size_t entries = 0;
         for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(".")) {
@@ -346,11 +331,11 @@ TEST_F(RunTest, OtherArgumentsAreIgnored) {
     for (std::size_t i = 0; i < argumentLists.size(); ++i) {
         const std::string folder = "run" + std::to_string(i);
         const std::string& arguments = argumentLists[i];
-        EXPECT_EQ(asText(readFile(folder + "/status")), "0\n") << arguments;
-        EXPECT_EQ(asText(readFile(folder + "/stdout")), "") << arguments;
-        std::string bulletin = asText(readFile(folder + "/QUIPZ.BBS"));
+        EXPECT_EQ(readText(folder + "/status"), "0\n") << arguments;
+        EXPECT_EQ(readText(folder + "/stdout"), "") << arguments;
+        std::string bulletin = readText(folder + "/QUIPZ.BBS");
         EXPECT_EQ(bulletin.substr(0, 12), "@CLS@@07@ \r\n") << arguments;
-        EXPECT_EQ(asText(readFile(folder + "/QUIPZ.TXT")), quips) << arguments;
+        EXPECT_EQ(readText(folder + "/QUIPZ.TXT"), quips) << arguments;
     }
 }
 
@@ -359,7 +344,7 @@ TEST_F(RunTest, OtherArgumentsAreIgnored) {
 class FailingRunTest : public RunTest {
   protected:
     void SetUp() override { writeFile("QUIPZ.BBS", oldBulletin); }
-    void expectBulletinKept() { EXPECT_EQ(asText(readFile("QUIPZ.BBS")), oldBulletin); }
+    void expectBulletinKept() { EXPECT_EQ(readText("QUIPZ.BBS"), oldBulletin); }
     const std::string oldBulletin = "yesterday's bulletin\r\n";
     const std::string quips = numberedLines(100);
 };
@@ -386,7 +371,7 @@ TEST_F(FailingRunTest, TooManyOpenFilesIs004) {
     // file open at the same time.
     expectFailure(run("prlimit --nofile=4"), 4, "Runtime error 004 at 0003:0010.\r\n");
     expectBulletinKept();
-    EXPECT_EQ(asText(readFile("QUIPZ.TXT")), quips);
+    EXPECT_EQ(readText("QUIPZ.TXT"), quips);
 }
 
 TEST_F(FailingRunTest, AReadOnlyBulletinIs005ForAnOrdinaryUser) {
@@ -405,7 +390,7 @@ TEST_F(FailingRunTest, AReadOnlyBulletinIs005ForAnOrdinaryUser) {
         expectFailure(run(), 5, "Runtime error 005 at 0003:0010.\r\n");
     }
     expectBulletinKept();
-    EXPECT_EQ(asText(readFile("QUIPZ.TXT")), quips);
+    EXPECT_EQ(readText("QUIPZ.TXT"), quips);
 }
 
 // A bulletin that is the quip file under another name is never written.
@@ -414,7 +399,7 @@ TEST_F(FailingRunTest, ABulletinThatIsTheQuipFileIs005) {
     writeFile("QUIPZ.TXT", quips);
     std::filesystem::create_hard_link("QUIPZ.TXT", "QUIPZ.BBS");
     expectFailure(run(), 5, "Runtime error 005 at 0003:0010.\r\n");
-    EXPECT_EQ(asText(readFile("QUIPZ.TXT")), quips);
+    EXPECT_EQ(readText("QUIPZ.TXT"), quips);
     EXPECT_EQ(entries(), tidy);
 }
 
@@ -452,7 +437,7 @@ TEST_F(FailingRunTest, AFullDiskIs101) {
     ASSERT_EQ(symlink("/dev/full", "QUIPZ.BBS"), 0);
     // The whole bulletin fits the buffer, so the failure shows at its close.
     expectFailure(run(), 101, "Runtime error 101 at 0004:0020.\r\n");
-    EXPECT_EQ(asText(readFile("QUIPZ.TXT")), quips);
+    EXPECT_EQ(readText("QUIPZ.TXT"), quips);
 }
 
 } // namespace

@@ -55,8 +55,7 @@ std::string repeated(const std::string& glyph, std::size_t count) {
 
 // Line `number` of the sample quip file.
 std::string sampleLine(int number) {
-    Bytes bytes = readFile(sampleQuips);
-    std::string text(bytes.begin(), bytes.end());
+    std::string text = readText(sampleQuips);
     std::size_t at = 0;
     for (int line = 1; line < number; ++line) {
         at = text.find("\r\n", at) + 2;

@@ -26,5 +26,11 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes bytesOf(const std::string& text);
 void writeFile(const std::string& name, const Bytes& bytes);
 void writeFile(const std::string& name, const std::string& text);
+/// The bytes of `name`; throws if it cannot be read, missing too.
 Bytes readFile(const std::string& name);
+/// The bytes of `name` as text; throws as readFile does.
+std::string readText(const std::string& name);
 bool fileExists(const std::string& name);
+
+/// The names in `folder`, hidden ones too, sorted.
+std::vector<std::string> entries(const std::string& folder = ".");
