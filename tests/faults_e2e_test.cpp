@@ -8,6 +8,7 @@
 // Runs are held at a call by strace, never raced against a timer. Each run
 // sleeps a second in its splash, so the cases of a table run side by side.
 
+#include "held_run.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -32,14 +32,12 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 const std::string binary = QUIPZ_BINARY;
 
 // As in run_e2e_test: a fixed time zone, and the sanitizer build's checks
 // that need what the tests take away.
-const std::string environment =
-    "export TZ=UTC ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0; exec ";
+const std::string exports = "export TZ=UTC ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0; ";
+const std::string environment = exports + "exec ";
 
 std::string repeatedPair(const std::string& setup, const std::string& punch) {
     std::string text;
@@ -336,58 +334,11 @@ TEST_F(FaultTest, AKillAtEveryStepLosesNothing) {
     }
 }
 
-// A run held by strace after one call: the log says when it is held, and a
-// SIGTERM to strace lets it go on (with -I1 strace lets go of its tracee and
-// ends). The shell around the run keeps its status.
-class HeldRun {
-  public:
-    HeldRun(const std::string& folder, const std::string& call)
-        : folder_(folder),
-          run_(startInDirectory(folder,
-                                environment + "strace -I1 -f -qq -o ../held.log -e trace=" + call +
-                                    " -e inject=" + call +
-                                    ":delay_exit=100000000:when=1 sh -c '\"$0\" \"$@\"; echo $? "
-                                    ">../held.status' " +
-                                    programCommand(binary))) {}
-
-    /// Waits until the run is held at its call.
-    bool held() {
-        for (auto end = std::chrono::steady_clock::now() + 30s;
-             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(10ms)) {
-            const std::string log = folder_ + "/../held.log";
-            if (fileExists(log) && readText(log).find("(DELAYED)") != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    /// Lets the run go on and gives its exit status.
-    int finish() {
-        kill(run_.pid, SIGTERM);
-        finishRun(run_);
-        std::filesystem::remove(folder_ + "/../held.log");
-        for (auto end = std::chrono::steady_clock::now() + 30s;
-             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(10ms)) {
-            const std::string file = folder_ + "/../held.status";
-            std::string status = fileExists(file) ? readText(file) : "";
-            if (!status.empty() && status.back() == '\n') {
-                return std::stoi(status);
-            }
-        }
-        return -1;
-    }
-
-  private:
-    std::string folder_;
-    StartedRun run_;
-};
-
 // The window the old in-place rewrite left open: between the write and the
 // end of the run, a reader saw the new bulletin with the old one's tail.
 TEST_F(FaultTest, AReaderSeesYesterdaysBulletinWholeWhileARunIsHeldAfterItsWrite) {
     std::string folder = makeFolder(dir.path(), "board");
-    HeldRun run(folder, "write");
+    HeldRun run(folder, exports, "write", programCommand(binary));
     ASSERT_TRUE(run.held());
     EXPECT_EQ(readText(folder + "/QUIPZ.BBS"), oldBulletin);
     EXPECT_EQ(run.finish(), 0);
@@ -398,7 +349,7 @@ TEST_F(FaultTest, AReaderSeesYesterdaysBulletinWholeWhileARunIsHeldAfterItsWrite
 // both succeed, and the bulletin is never a mix.
 TEST_F(FaultTest, OfTwoOverlappingRunsTheLastRenameWins) {
     std::string folder = makeFolder(dir.path(), "board");
-    HeldRun first(folder, "write");
+    HeldRun first(folder, exports, "write", programCommand(binary));
     ASSERT_TRUE(first.held());
     // The first run has read its quip; the second reads other quips.
     writeFile(folder + "/quips.new", otherQuips);

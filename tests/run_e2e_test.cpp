@@ -2,6 +2,7 @@
 // and every failure that can be made from outside. A Windows build's
 // quipz.exe runs through its launcher (wine), with the same expectations.
 
+#include "held_run.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -199,24 +200,14 @@ TEST_F(RunTest, ABulletinAnotherProgramHasOpenIsWrittenOverInPlace) {
     writeFile("board/QUIPZ.BBS", longOldBulletin);
     const std::string bulletin = std::filesystem::canonical("board/QUIPZ.BBS").string();
     std::filesystem::create_symlink(bulletin, "reader/QUIPZ.TXT");
-    StartedRun reader = startInDirectory(
-        dir.path() + "/reader",
-        environment + "strace -I1 -f -qq -o ../held.log -P " + shellQuoted(bulletin) +
-            " -e trace=read,pread64 -e inject=read,pread64:delay_exit=100000000:when=1 " +
-            programCommand(binary));
-    bool held = false;
-    for (int i = 0; i < 3000 && !held; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        held =
-            fileExists("held.log") && readText("held.log").find("(DELAYED)") != std::string::npos;
-    }
-    EXPECT_TRUE(held) << "the reader was not held at its read";
+    HeldRun reader(dir.path() + "/reader", exports, "read,pread64", programCommand(binary),
+                   bulletin);
+    EXPECT_TRUE(reader.held()) << "the reader was not held at its read";
     RunResult result = runInDirectory(dir.path() + "/board", environment + programCommand(binary));
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_TRUE(isWholeBulletin(readText("board/QUIPZ.BBS")));
     EXPECT_EQ(entries("board"), tidy);
-    kill(reader.pid, SIGTERM); // strace lets the reader go on, and it ends
-    finishRun(reader);
+    reader.finish(); // strace lets the reader go on, and it ends
 }
 
 TEST_F(RunTest, AnEmptyQuipFileGivesEmptyLines) {
