@@ -395,8 +395,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingSignal{SIGSTKFLT, false}, EndingSignal{SIGIO, false},
                       EndingSignal{SIGABRT, true}, EndingSignal{SIGSEGV, true}),
     [](const ::testing::TestParamInfo<EndingSignal>& tested) {
-        const char* name = sigabbrev_np(tested.param.signal);
-        return name != nullptr ? std::string(name) : "RT" + std::to_string(tested.param.signal);
+        return std::string(sigabbrev_np(tested.param.signal));
     });
 
 // A Ctrl-C pressed while the run is stuck on a file that never ends (input

@@ -423,13 +423,9 @@ TEST_F(FaultTest, EveryEndingSignalLosesNothing) {
     };
     if (underEmulator()) {
         // The emulator takes a SIGSEGV sent to it for a fault of its own and
-        // dies of it, and does not pass the first real-time signals on to the
-        // program: those cases would test the emulator, not the program.
-        std::cout << "SKIP under the emulator: SIGSEGV and SIGRTMIN, which it does not pass on "
-                     "as they came\n";
-        std::erase_if(cases, [](const Case& c) {
-            return c.signal == "SIGSEGV" || c.signal == std::to_string(SIGRTMIN);
-        });
+        // dies of it: that case would test the emulator, not the program.
+        std::cout << "SKIP under the emulator: SIGSEGV, which it does not pass on as it came\n";
+        std::erase_if(cases, [](const Case& c) { return c.signal == "SIGSEGV"; });
     }
     std::vector<Job> jobs;
     for (const Case& c : cases) {
