@@ -458,6 +458,7 @@ TEST_F(FaultTest, ACtrlCStopsARunThatWouldNeverEnd) {
         void (*prepare)(const std::string& folder);
         const char* strace; ///< where the Ctrl-C comes
         Bulletin bulletin;
+        bool fifoBulletin; ///< not read: its open would wait for a writer
     };
     const Case cases[] = {
         {"endless quip file",
@@ -465,21 +466,22 @@ TEST_F(FaultTest, ACtrlCStopsARunThatWouldNeverEnd) {
              std::filesystem::remove(folder + "/QUIPZ.TXT");
              std::filesystem::create_symlink("/dev/zero", folder + "/QUIPZ.TXT");
          },
-         "-P /dev/zero -e trace=read -e inject=read:signal=SIGINT:when=5", Bulletin::old},
+         "-P /dev/zero -e trace=read -e inject=read:signal=SIGINT:when=5", Bulletin::old, false},
         {"quip file a FIFO without a writer",
          [](const std::string& folder) {
              std::filesystem::remove(folder + "/QUIPZ.TXT");
              mkfifo((folder + "/QUIPZ.TXT").c_str(), 0644);
          },
-         "-P QUIPZ.TXT -e trace=openat -e inject=openat:signal=SIGINT:when=1", Bulletin::old},
+         "-P QUIPZ.TXT -e trace=openat -e inject=openat:signal=SIGINT:when=1", Bulletin::old,
+         false},
         {"bulletin a FIFO without a reader",
          [](const std::string& folder) {
              std::filesystem::remove(folder + "/QUIPZ.BBS");
              mkfifo((folder + "/QUIPZ.BBS").c_str(), 0644);
          },
-         "-P QUIPZ.BBS -e trace=openat -e inject=openat:signal=SIGINT:when=1", Bulletin::old},
+         "-P QUIPZ.BBS -e trace=openat -e inject=openat:signal=SIGINT:when=1", Bulletin::old, true},
         {"after the bulletin's write", [](const std::string&) {},
-         "-e trace=write -e inject=write:signal=SIGINT:when=1", Bulletin::fresh},
+         "-e trace=write -e inject=write:signal=SIGINT:when=1", Bulletin::fresh, false},
     };
     std::vector<Job> jobs;
     for (const Case& c : cases) {
@@ -497,7 +499,7 @@ TEST_F(FaultTest, ACtrlCStopsARunThatWouldNeverEnd) {
         EXPECT_EQ(names, tidy) << c.name;
         if (c.bulletin == Bulletin::fresh) {
             EXPECT_EQ(readText(jobs[i].folder + "/QUIPZ.BBS"), todaysBulletin(quips)) << c.name;
-        } else if (std::string(c.name).find("bulletin a FIFO") == std::string::npos) {
+        } else if (!c.fifoBulletin) {
             EXPECT_EQ(readText(jobs[i].folder + "/QUIPZ.BBS"), oldBulletin) << c.name;
         }
     }
