@@ -270,21 +270,16 @@ class BadInputTest : public CompanionTest {
     CapturedRun runOn(const BadInput& input, const std::string& program,
                       const std::string& arguments) {
         runInDirectory(dir.path(), input.setUp);
-        std::string command = programCommand(program);
-        if (std::string(input.name) == "Unreadable" && geteuid() == 0) {
+        std::vector<std::string> before = entries();
+        const bool asNobodyFromACopy = std::string(input.name) == "Unreadable" && geteuid() == 0;
+        if (asNobodyFromACopy) {
             std::filesystem::copy_file(program, "program");
             chmod(dir.path().c_str(), 0755);
-            command = asNobody + programCommand("./program");
         }
-        std::vector<std::string> before = entries();
-        CapturedRun result = runCapturing(dir.path(), environment + command + " " + arguments);
+        CapturedRun result =
+            asNobodyFromACopy ? run("./program", arguments, asNobody) : run(program, arguments);
         std::filesystem::remove("program");
-        std::vector<std::string> after = entries();
-        before.erase(
-            std::remove_if(before.begin(), before.end(),
-                           [](const std::string& e) { return e.rfind("program ", 0) == 0; }),
-            before.end());
-        EXPECT_EQ(after, before) << input.name << ": something was written";
+        EXPECT_EQ(entries(), before) << input.name << ": something was written";
         return result;
     }
 };
