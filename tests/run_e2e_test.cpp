@@ -291,11 +291,7 @@ TEST_F(RunTest, HelpAndVersionAloneAnswerAndTouchNoFile) {
         if (c.quipFile) {
             EXPECT_EQ(readText("QUIPZ.TXT"), quips) << what;
         }
-        std::size_t entries = 0;
-        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(".")) {
-            ++entries;
-        }
-        EXPECT_EQ(entries, c.quipFile ? 2u : 1u) << what << ": a file was made";
+        EXPECT_EQ(entries(), c.quipFile ? tidy : Names{"QUIPZ.BBS"}) << what << ": a file was made";
     }
 }
 
