@@ -131,7 +131,7 @@ TEST_F(RunTest, TheTimeOfDaySelectsThePair) {
 TEST_F(RunTest, ACompleteRunWritesTheWholeBulletinAndLeavesTheQuipFile) {
     const std::string quips = numberedLines(100);
     writeFile("QUIPZ.TXT", quips);
-    writeFile("QUIPZ.BBS", std::string(3000, 'o')); // yesterday's, longer
+    writeFile("QUIPZ.BBS", longOldBulletin);
     RunResult result = run();
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, "");
