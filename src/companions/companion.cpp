@@ -1,12 +1,12 @@
 #include "companions/companion.h"
 
+#include "host/host_file.h"
 #include "textfile/line_file.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,16 +15,6 @@
 namespace {
 
 const char* programName = "quipz";
-
-char upperAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
-}
-
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return upperAscii(x) == upperAscii(y);
-           });
-}
 
 } // namespace
 
@@ -108,19 +98,11 @@ bool enterFolderOf(const std::string& path, NamedFile& file) {
 }
 
 std::string entryAsFound(const std::string& entry) {
-    struct stat status;
-    if (lstat(entry.c_str(), &status) == 0) {
-        return entry;
-    }
-    // The run's lookup took the one entry that matches ignoring case.
-    std::error_code error;
-    for (const auto& found : std::filesystem::directory_iterator(".", error)) {
-        std::string name = found.path().filename().string();
-        if (sameIgnoringCase(name, entry)) {
-            return name;
-        }
-    }
-    return entry;
+    // The run's own lookup, so that a name shown is the one a run opens.
+    static std::uint8_t scratch[lineFileBufferSize];
+    char found[maxFileNameLength + 1];
+    hostFindName(entry.c_str(), found, sizeof found, scratch, sizeof scratch);
+    return found;
 }
 
 std::string shownAsFound(const NamedFile& file) {

@@ -27,6 +27,22 @@ struct HostWrite {
     std::uint8_t code;  ///< 0, or the failure's code; 101 when fewer were stored
 };
 
+/// What the lookup of a file name in the current directory finds.
+enum class HostLookup : std::uint8_t {
+    exact,       ///< an entry of that very name (or one the folder will not show: the open tells)
+    caseVariant, ///< no such entry, but exactly one that matches it ignoring case
+    missing,     ///< neither
+    ambiguous,   ///< no such entry, and several that match it ignoring case
+};
+
+/// Finds the entry of the current directory that the calls below use for
+/// `name`, and copies its name to `found` (room for `foundSize` bytes, cut
+/// to fit): `name` itself when it is there or missing, the one case variant
+/// otherwise. Where the host finds names regardless of case by itself, the
+/// name is taken as it is. `scratch` is room for reading the directory.
+HostLookup hostFindName(const char* name, char* found, std::size_t foundSize, std::uint8_t* scratch,
+                        std::size_t scratchSize);
+
 /// Opens the existing file `name` of the current directory for reading only.
 /// Where the exact name is missing, a single entry that matches it ignoring
 /// case is used instead. `scratch` is room for reading the directory. A

@@ -101,15 +101,14 @@ void forEachEntry(int dir, std::uint8_t* scratch, std::size_t scratchSize, Visit
     }
 }
 
-// Finds the one entry of the current directory whose name equals `name`
-// ignoring case, and copies it to `found` (room for maxNameLength + 1 bytes).
-// Gives false when there is none, when there are several (which of them would
-// be a guess), or when the directory cannot be read.
-bool findCaseVariant(const char* name, char* found, std::size_t maxNameLength,
-                     std::uint8_t* scratch, std::size_t scratchSize) {
+// Counts the entries of the current directory whose name equals `name`
+// ignoring case, and copies the first of them to `found` (room for
+// maxNameLength + 1 bytes). A directory that cannot be read has none.
+int countCaseVariants(const char* name, char* found, std::size_t maxNameLength,
+                      std::uint8_t* scratch, std::size_t scratchSize) {
     int dir = openRetrying(".", O_RDONLY | O_DIRECTORY);
     if (dir < 0) {
-        return false;
+        return 0;
     }
     int matches = 0;
     forEachEntry(dir, scratch, scratchSize, [&](const char* entryName) {
@@ -120,7 +119,14 @@ bool findCaseVariant(const char* name, char* found, std::size_t maxNameLength,
         }
     });
     ::close(dir);
-    return matches == 1;
+    return matches;
+}
+
+// The one entry that matches `name` ignoring case, in `found`; false when
+// there is none, or several (which of them would be a guess).
+bool findCaseVariant(const char* name, char* found, std::size_t maxNameLength,
+                     std::uint8_t* scratch, std::size_t scratchSize) {
+    return countCaseVariants(name, found, maxNameLength, scratch, scratchSize) == 1;
 }
 
 HostOpen opened(int fd, IoDirection direction) {
@@ -439,6 +445,28 @@ std::uint8_t ioCodeForErrno(int error, IoDirection direction) {
         }
     }
     return codeGeneralFailure;
+}
+
+HostLookup hostFindName(const char* name, char* found, std::size_t foundSize, std::uint8_t* scratch,
+                        std::size_t scratchSize) {
+    auto give = [&](const char* text) {
+        std::size_t length = foundSize == 0 ? 0 : strnlen(text, foundSize - 1);
+        if (foundSize != 0) {
+            std::memcpy(found, text, length);
+            found[length] = '\0';
+        }
+    };
+    struct stat status;
+    if (statRetrying(AT_FDCWD, name, status, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) {
+        give(name);
+        return HostLookup::exact;
+    }
+    char variant[NAME_MAX + 1];
+    int matches = countCaseVariants(name, variant, NAME_MAX, scratch, scratchSize);
+    give(matches == 1 ? variant : name);
+    return matches == 0   ? HostLookup::missing
+           : matches == 1 ? HostLookup::caseVariant
+                          : HostLookup::ambiguous;
 }
 
 HostOpen hostOpenExisting(const char* name, std::uint8_t* scratch, std::size_t scratchSize) {

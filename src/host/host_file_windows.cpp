@@ -331,6 +331,19 @@ std::uint8_t copyInPlace(HANDLE from, const wchar_t* name) {
 
 } // namespace
 
+HostLookup hostFindName(const char* name, char* found, std::size_t foundSize, std::uint8_t*,
+                        std::size_t) {
+    // The system matches names regardless of case: every name is its own.
+    if (foundSize != 0) {
+        std::size_t length = 0;
+        for (; length + 1 < foundSize && name[length] != '\0'; ++length) {
+            found[length] = name[length];
+        }
+        found[length] = '\0';
+    }
+    return HostLookup::exact;
+}
+
 HostOpen hostOpenExisting(const char* name, std::uint8_t*, std::size_t) {
     // A writer may hold the quip file open (an editor keeps it so): it is
     // only read, so it is shared for writing too. A directory is refused by
