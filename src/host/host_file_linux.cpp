@@ -24,34 +24,6 @@
 
 namespace {
 
-struct ErrnoCode {
-    int error;
-    std::uint8_t code;
-};
-
-// EIO is missing here on purpose: its code depends on the direction.
-constexpr auto errnoCodes = std::to_array<ErrnoCode>({
-    {ENOENT, codeFileNotFound},
-    {ENOTDIR, codePathNotFound},
-    {ELOOP, codePathNotFound},
-    {ENAMETOOLONG, codePathNotFound},
-    {EMFILE, codeTooManyOpenFiles},
-    {ENFILE, codeTooManyOpenFiles},
-    {EACCES, codeAccessDenied},
-    {EPERM, codeAccessDenied},
-    {EISDIR, codeAccessDenied},
-    {ETXTBSY, codeAccessDenied},
-    {ENOSPC, codeDiskWriteError},
-    {EDQUOT, codeDiskWriteError},
-    {EFBIG, codeDiskWriteError},
-    {EROFS, codeWriteProtected},
-    {ENOMEDIUM, codeDriveNotReady},
-    {ENXIO, codeDriveNotReady},
-    {ENODEV, codeDriveNotReady},
-    // Only a call that a Ctrl-C interrupted gives up with EINTR.
-    {EINTR, statusInterrupted},
-});
-
 constexpr std::uint8_t upperAscii(std::uint8_t byte) {
     return byte >= 'a' && byte <= 'z' ? static_cast<std::uint8_t>(byte - ('a' - 'A')) : byte;
 }
@@ -434,18 +406,6 @@ HostOpen failedCreate(int error) {
 }
 
 } // namespace
-
-std::uint8_t ioCodeForErrno(int error, IoDirection direction) {
-    if (error == EIO) {
-        return direction == IoDirection::reading ? codeReadFault : codeWriteFault;
-    }
-    for (const ErrnoCode& known : errnoCodes) {
-        if (known.error == error) {
-            return known.code;
-        }
-    }
-    return codeGeneralFailure;
-}
 
 HostLookup hostFindName(const char* name, char* found, std::size_t foundSize, std::uint8_t* scratch,
                         std::size_t scratchSize) {
