@@ -17,12 +17,14 @@
 #include "runtime/report_codes.h"
 
 #include <array>
+#include <cstring>
 #include <windows.h>
 
 namespace {
 
-// The program's file names are short ASCII names, widened byte by byte.
-constexpr std::size_t maxWideName = 64;
+// The program's file names are ASCII names, widened byte by byte; the
+// longest are those of new files.
+constexpr std::size_t maxWideName = maxNewFileNameLength;
 
 struct WideName {
     wchar_t text[maxWideName + 1];
@@ -185,28 +187,26 @@ HostOpen openInPlace(const wchar_t* name) {
 // tell one left behind (by a run the machine went down under, or on a file
 // system that could not mark it for deletion) and remove it.
 
-// A name that FindFirstFileW gives, of the form new_file_name.h says: in
-// plain ASCII, and no longer than such a name.
-bool isNewFileName(const wchar_t* name) {
-    char narrow[newFileNameLength + 1];
-    for (std::size_t i = 0; i <= newFileNameLength; ++i) {
+// A name that FindFirstFileW gives, of the form new_file_name.h says for
+// `target`: in plain ASCII, and no longer than such a name.
+bool isNewFileName(const wchar_t* name, const char* target) {
+    char narrow[maxNewFileNameLength + 1];
+    for (std::size_t i = 0; i <= maxNewFileNameLength; ++i) {
         if (name[i] > 0x7F) {
             return false;
         }
         narrow[i] = static_cast<char>(name[i]);
         if (name[i] == L'\0') {
-            return ::isNewFileName(narrow);
+            return ::isNewFileName(narrow, target);
         }
     }
     return false;
 }
 
-void makeNewFileName(wchar_t* name, std::uint64_t& state) {
-    char narrow[newFileNameLength + 1];
-    ::makeNewFileName(narrow, state);
-    for (std::size_t i = 0; i <= newFileNameLength; ++i) {
-        name[i] = static_cast<wchar_t>(narrow[i]);
-    }
+WideName newFileName(const char* target, std::uint64_t& state) {
+    char narrow[maxNewFileNameLength + 1];
+    ::makeNewFileName(narrow, target, state);
+    return widened(narrow);
 }
 
 // What the console's event handler, on a thread of its own, needs to remove
@@ -216,7 +216,7 @@ void makeNewFileName(wchar_t* name, std::uint64_t& state) {
 struct Replacement {
     HANDLE handle;
     bool markedForDeletion;
-    wchar_t newName[newFileNameLength + 1];
+    WideName newName;
     WideName target;
 };
 Replacement replacement{INVALID_HANDLE_VALUE, false, {}, {}};
@@ -233,20 +233,26 @@ bool markForDeletion(HANDLE handle, bool deleteIt) {
                                       sizeof disposition) != 0;
 }
 
-// Removes the new files that earlier runs left in the current folder: those
-// no live run holds open. A run's own handle shares nothing with an open
+// Removes the new files for `target` that earlier runs left in the current
+// folder: those no live run holds open. A run's own handle shares nothing with an open
 // that asks for the file to itself, so that open fails with a sharing
 // violation while the run lives (and with access denied while the file is
 // marked for deletion); one that succeeds deletes the file as it closes.
-void removeLeftBehind() {
+void removeLeftBehind(const char* target) {
+    char pattern[maxNewFileNameLength + 1];
+    std::uint64_t unused = 0;
+    ::makeNewFileName(pattern, target, unused);
+    std::size_t stem = std::strlen(pattern) - 6; // ".NAME." without its letters
+    pattern[stem] = '*';
+    pattern[stem + 1] = '\0';
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(L".QUIPZ.BBS.*", &found);
+    HANDLE search = FindFirstFileW(widened(pattern).text, &found);
     if (search == INVALID_HANDLE_VALUE) {
         return;
     }
     do {
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-            isNewFileName(found.cFileName)) {
+            isNewFileName(found.cFileName, target)) {
             HANDLE left =
                 CreateFileW(found.cFileName, DELETE, 0, nullptr, OPEN_EXISTING,
                             FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -258,24 +264,24 @@ void removeLeftBehind() {
     FindClose(search);
 }
 
-// Creates the new file, marked for deletion. Gives its handle, or
-// INVALID_HANDLE_VALUE with the last error set.
-HANDLE createNewFile(const WideName& target) {
+// Creates the new file for `target`, marked for deletion. Gives its handle,
+// or INVALID_HANDLE_VALUE with the last error set.
+HANDLE createNewFile(const char* target, const WideName& wideTarget) {
     // What differs between overlapping runs: the performance counter and
     // the process id.
     LARGE_INTEGER counter{};
     QueryPerformanceCounter(&counter);
     std::uint64_t state = static_cast<std::uint64_t>(counter.QuadPart) ^
                           (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32);
-    replacement.target = target;
+    replacement.target = wideTarget;
     for (int attempt = 0; attempt < 100; ++attempt) {
         // Noted before the create, so that the console's handler finds the
         // name right after it; before it, deleting the name finds nothing.
-        makeNewFileName(replacement.newName, state);
+        replacement.newName = newFileName(target, state);
         InterlockedExchange(&replacing, 1);
         // Read back if the bulletin must be written over in place after all.
         // Readers may look; the handler may delete it by name.
-        HANDLE handle = CreateFileW(replacement.newName, GENERIC_READ | GENERIC_WRITE | DELETE,
+        HANDLE handle = CreateFileW(replacement.newName.text, GENERIC_READ | GENERIC_WRITE | DELETE,
                                     FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
@@ -365,8 +371,8 @@ HostOpen hostCreate(const char* name, std::uint8_t*, std::size_t) {
         return failedOpen(old.error);
     }
     if (old.way == Way::replace) {
-        removeLeftBehind();
-        HANDLE handle = createNewFile(wide);
+        removeLeftBehind(name);
+        HANDLE handle = createNewFile(name, wide);
         if (handle != INVALID_HANDLE_VALUE) {
             return {fileOf(handle), 0};
         }
@@ -424,7 +430,7 @@ std::uint8_t hostFinish(HostFile file) {
     // behind.
     bool ready = FlushFileBuffers(handle) &&
                  (!replacement.markedForDeletion || markForDeletion(handle, false));
-    if (ready && MoveFileExW(replacement.newName, replacement.target.text,
+    if (ready && MoveFileExW(replacement.newName.text, replacement.target.text,
                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return hostClose(file);
     }
@@ -433,7 +439,7 @@ std::uint8_t hostFinish(HostFile file) {
                             ? copyInPlace(handle, replacement.target.text)
                             : reportCodeForWindowsError(error, WindowsIo::writing);
     if (!markForDeletion(handle, true)) {
-        DeleteFileW(replacement.newName);
+        DeleteFileW(replacement.newName.text);
     }
     CloseHandle(handle);
     return code;
@@ -454,7 +460,7 @@ void hostAbandon(HostFile file) {
 // that the run holds open (shared for deletion) takes effect as it closes.
 void hostDiscardUnfinished() {
     if (takeReplacement()) {
-        DeleteFileW(replacement.newName);
+        DeleteFileW(replacement.newName.text);
     }
 }
 
