@@ -13,6 +13,7 @@
 #include "host/host_file.h"
 
 #include "host/error_codes_windows.h"
+#include "host/file_rules.h"
 #include "host/new_file_name.h"
 #include "runtime/report_codes.h"
 
@@ -114,55 +115,46 @@ bool openForReadingNow(const FileIdentity& identity) {
 
 // -- What the old bulletin is ------------------------------------------------
 
-enum class Way : std::uint8_t { replace, inPlace, refuse };
-
-struct Examined {
-    Way way;
-    bool exists;
-    DWORD error; ///< why it is refused
-};
-
-// Looks at the existing file `name` without opening its content, which no
-// sharing mode of another program forbids.
-Examined examine(const wchar_t* name) {
+// Describes the existing file `name` for the rules, without opening its
+// content, which no sharing mode of another program forbids. Windows knows
+// owners the rules do not ask of it: the folder's permissions guard it.
+// Gives 0, or the Windows error that keeps it from being looked at.
+DWORD examine(const wchar_t* name, FoundFile& file) {
     HANDLE handle = CreateFileW(name, FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND) {
-            return {Way::replace, false, 0};
-        }
-        return {Way::refuse, false, error};
+        file.kind = FileKind::missing;
+        return error == ERROR_FILE_NOT_FOUND ? 0 : error;
     }
     // A device (NUL, a port) has no content to replace.
     if (GetFileType(handle) != FILE_TYPE_DISK) {
         CloseHandle(handle);
-        return {Way::inPlace, true, 0};
+        file.kind = FileKind::device;
+        return 0;
     }
     BY_HANDLE_FILE_INFORMATION info{};
     bool known = GetFileInformationByHandle(handle, &info) != 0;
     DWORD error = GetLastError();
     CloseHandle(handle);
     if (!known) {
-        return {Way::refuse, true, error};
+        return error;
     }
-    // Read-only by its attribute, whoever runs it: the sysop's word.
-    if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0 ||
-        openForReadingNow(identityOf(info))) {
-        return {Way::refuse, true, ERROR_ACCESS_DENIED};
-    }
-    // A file of several names must change under all of them. A symbolic
-    // link is written through, in place: moving a new file over its name
-    // would put a plain file where the link was, and the folder of what it
-    // points to (another drive, a share) is not one the run is known to
-    // create in.
+    file.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::directory
+                                                                        : FileKind::regular;
+    file.links = info.nNumberOfLinks;
+    // Read-only by its attribute, whoever runs it.
+    file.writeBits = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
+    file.readByRun = openForReadingNow(identityOf(info));
+    // A symbolic link is written through, in place: moving a new file over
+    // its name would put a plain file where the link was, and the folder of
+    // what it points to (another drive, a share) is not one the run is known
+    // to create in.
     DWORD own = GetFileAttributesW(name);
-    if (info.nNumberOfLinks > 1 ||
-        (own != INVALID_FILE_ATTRIBUTES && (own & FILE_ATTRIBUTE_REPARSE_POINT) != 0)) {
-        return {Way::inPlace, true, 0};
-    }
-    return {Way::replace, true, 0};
+    file.writtenThrough =
+        own != INVALID_FILE_ATTRIBUTES && (own & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    return 0;
 }
 
 // Opens the existing `name` to be written over, cut to length 0. Readers may
@@ -234,10 +226,11 @@ bool markForDeletion(HANDLE handle, bool deleteIt) {
 }
 
 // Removes the new files for `target` that earlier runs left in the current
-// folder: those no live run holds open. A run's own handle shares nothing with an open
-// that asks for the file to itself, so that open fails with a sharing
-// violation while the run lives (and with access denied while the file is
-// marked for deletion); one that succeeds deletes the file as it closes.
+// folder: files of one name, not links, that no live run holds open. A run's
+// own handle shares nothing with an open that asks for the file to itself,
+// so that open fails with a sharing violation while the run lives (and with
+// access denied while the file is marked for deletion); one that succeeds
+// marks the file for deletion, which takes it as it closes.
 void removeLeftBehind(const char* target) {
     char pattern[maxNewFileNameLength + 1];
     std::uint64_t unused = 0;
@@ -251,15 +244,26 @@ void removeLeftBehind(const char* target) {
         return;
     }
     do {
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-            isNewFileName(found.cFileName, target)) {
-            HANDLE left =
-                CreateFileW(found.cFileName, DELETE, 0, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-            if (left != INVALID_HANDLE_VALUE) {
-                CloseHandle(left);
-            }
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+            !isNewFileName(found.cFileName, target)) {
+            continue;
         }
+        HANDLE left = CreateFileW(found.cFileName, DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (left == INVALID_HANDLE_VALUE) {
+            continue;
+        }
+        BY_HANDLE_FILE_INFORMATION info{};
+        FoundFile file;
+        if (GetFileInformationByHandle(left, &info) &&
+            (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+            file.kind = FileKind::regular;
+            file.links = info.nNumberOfLinks;
+        }
+        if (isOwnLeftover(file)) {
+            markForDeletion(left, true);
+        }
+        CloseHandle(left);
     } while (FindNextFileW(search, &found));
     FindClose(search);
 }
@@ -366,22 +370,28 @@ HostOpen hostOpenExisting(const char* name, std::uint8_t*, std::size_t) {
 
 HostOpen hostCreate(const char* name, std::uint8_t*, std::size_t) {
     WideName wide = widened(name);
-    Examined old = examine(wide.text);
-    if (old.way == Way::refuse) {
-        return failedOpen(old.error);
+    WriteFacts facts;
+    if (DWORD error = examine(wide.text, facts.file); error != 0) {
+        return failedOpen(error);
     }
-    if (old.way == Way::replace) {
+    WritePlan plan = planWrite(facts);
+    if (plan.way == WriteWay::replace) {
         removeLeftBehind(name);
         HANDLE handle = createNewFile(name, wide);
         if (handle != INVALID_HANDLE_VALUE) {
             return {fileOf(handle), 0};
         }
-        // A folder the run may not create in still lets it write a bulletin
-        // that it may write.
         DWORD error = GetLastError();
-        if (!old.exists || error != ERROR_ACCESS_DENIED) {
+        if (error != ERROR_ACCESS_DENIED) {
             return failedOpen(error);
         }
+        // A folder the run may not create in still lets it write a bulletin
+        // that it may write.
+        facts.folderTakesNewFiles = false;
+        plan = planWrite(facts);
+    }
+    if (plan.way == WriteWay::refuse) {
+        return {HostFile::none, plan.code};
     }
     return openInPlace(wide.text);
 }
@@ -432,7 +442,10 @@ std::uint8_t hostFinish(HostFile file) {
                  (!replacement.markedForDeletion || markForDeletion(handle, false));
     if (ready && MoveFileExW(replacement.newName.text, replacement.target.text,
                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return hostClose(file);
+        // The bulletin is today's now, flushed: what the close says changes
+        // nothing of it.
+        CloseHandle(handle);
+        return 0;
     }
     DWORD error = GetLastError();
     std::uint8_t code = ready && (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)
