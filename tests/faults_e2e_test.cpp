@@ -146,13 +146,15 @@ std::vector<RunResult> runAll(const std::vector<Job>& jobs) {
 }
 
 // The system calls of a complete run from its first look at the quip file
-// on, each with its ordinal among the calls of that name (strace's when=).
+// on (or from the first call that names `from`), each with its ordinal among
+// the calls of that name (strace's when=).
 struct Step {
     std::string call;
     int ordinal;
 };
 
-std::vector<Step> stepsOfARun(const std::string& folder) {
+std::vector<Step> stepsOfARun(const std::string& folder,
+                              const std::string& from = "\"QUIPZ.TXT\"") {
     RunResult traced = runInDirectory(folder, environment + "strace -qq -o ../steps.log " +
                                                   programCommand(binary));
     EXPECT_EQ(traced.status, 0);
@@ -170,7 +172,7 @@ std::vector<Step> stepsOfARun(const std::string& folder) {
         }
         std::string call = line.substr(0, paren);
         int ordinal = ++seen[call];
-        started = started || line.find("\"QUIPZ.TXT\"") != std::string::npos;
+        started = started || line.find(from) != std::string::npos;
         if (started && std::find(skipped.begin(), skipped.end(), call) == skipped.end()) {
             steps.push_back({call, ordinal});
         }
@@ -194,6 +196,11 @@ std::vector<std::string> errorsFor(const std::string& call) {
         {"fchown", {"EPERM", "EROFS"}},
         {"faccessat2", {"EACCES", "EROFS"}},
         {"flock", {"ENOLCK", "EAGAIN"}},
+        // What forcing the data out and closing meet, an NFS server's
+        // write-back errors among them.
+        {"fdatasync", {"ENOSPC", "EDQUOT"}},
+        {"close", {"ENOSPC", "EDQUOT"}},
+        {"fcntl", {"EMFILE"}},
     };
     std::vector<std::string> errors = {"EIO", "EINTR"};
     auto found = typical.find(call);
@@ -252,6 +259,82 @@ TEST_F(FaultTest, EveryFailedCallLosesNothing) {
         EXPECT_EQ(status.st_uid, 65534u);
         EXPECT_EQ(status.st_gid, 65534u);
     }
+}
+
+// From the create of the new bulletin on, a failure that the run reports
+// leaves yesterday's bulletin: the new one is on the disk and closed before
+// it takes the old one's place, and nothing after that is reported.
+TEST_F(FaultTest, EveryReportedFailureFromTheCreateOnLeavesYesterdaysBulletin) {
+    std::string probe = makeFolder(dir.path(), "probe");
+    std::vector<Step> steps = stepsOfARun(probe, "\".QUIPZ.BBS.");
+    ASSERT_GT(steps.size(), 5u);
+    std::vector<Job> jobs;
+    std::vector<std::string> labels;
+    for (const Step& step : steps) {
+        for (const std::string& error : errorsFor(step.call)) {
+            jobs.push_back({makeFolder(dir.path(), std::to_string(jobs.size())),
+                            command("strace -qq -o /dev/null -e trace=" + step.call +
+                                    " -e inject=" + step.call + ":error=" + error +
+                                    ":when=" + std::to_string(step.ordinal))});
+            labels.push_back(stepName(step) + "=" + error);
+        }
+    }
+    std::vector<RunResult> results = runAll(jobs);
+    int reported = 0;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        bool failed = !results[i].output.empty();
+        reported += failed ? 1 : 0;
+        expectNothingLost(jobs[i].folder, results[i], labels[i],
+                          failed ? Bulletin::old : Bulletin::fresh);
+    }
+    EXPECT_GT(reported, 0);
+}
+
+// The order that makes it so, as the system sees the calls: the new file's
+// write, its data forced out, its close, and only then its rename.
+TEST_F(FaultTest, TheNewBulletinIsOnTheDiskAndClosedBeforeItsRename) {
+    std::string folder = makeFolder(dir.path(), "board");
+    RunResult traced = runInDirectory(
+        folder, environment +
+                    "strace -qq -o ../order.log -e trace=openat,write,fdatasync,close,"
+                    "fcntl,renameat " +
+                    programCommand(binary));
+    ASSERT_EQ(traced.status, 0);
+    std::ifstream log(folder + "/../order.log");
+    std::string fd;
+    std::vector<std::string> order;
+    for (std::string line; std::getline(log, line);) {
+        if (fd.empty() && line.find("\".QUIPZ.BBS.") != std::string::npos &&
+            line.rfind("openat(", 0) == 0) {
+            fd = line.substr(line.rfind("= ") + 2);
+            order.push_back("create");
+        } else if (!fd.empty() && (line.rfind("write(" + fd + ",", 0) == 0 ||
+                                   line.rfind("fdatasync(" + fd + ")", 0) == 0 ||
+                                   line.rfind("close(" + fd + ")", 0) == 0)) {
+            order.push_back(line.substr(0, line.find('(')));
+        } else if (!fd.empty() && line.rfind("renameat(", 0) == 0) {
+            order.push_back("renameat");
+        }
+    }
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"create", "write", "fdatasync", "close", "renameat"}));
+}
+
+// A run sweeping the folder while another's new bulletin lies closed before
+// its rename leaves it alone: a second descriptor of the other run holds its
+// lock.
+TEST_F(FaultTest, ASweepLeavesAnotherRunsClosedNewBulletinAlone) {
+    std::string folder = makeFolder(dir.path(), "board");
+    HeldRun first(folder, exports, "renameat", programCommand(binary), "", HeldAt::entry);
+    ASSERT_TRUE(first.held());
+    writeFile(folder + "/quips.new", otherQuips);
+    std::filesystem::rename(folder + "/quips.new", folder + "/QUIPZ.TXT");
+    RunResult second = runInDirectory(folder, command(""));
+    EXPECT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(readText(folder + "/QUIPZ.BBS"), todaysBulletin(otherQuips));
+    EXPECT_EQ(first.finish(), 0);
+    EXPECT_EQ(readText(folder + "/QUIPZ.BBS"), todaysBulletin(quips));
+    EXPECT_EQ(entries(folder), tidy);
 }
 
 // A bulletin reached through a link into another folder gets its new file

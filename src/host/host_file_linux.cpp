@@ -788,23 +788,41 @@ int openInPlace(const Target& target) {
 
 // Puts the new file in the target's place, as hostFinish does.
 std::uint8_t putInPlace(int fd) {
-    // Renamed while still open and locked, so that no sweep takes it for a
-    // file left behind. A rename over an existing file on ext4 starts the
-    // new data on its way to the disk, as a crash would otherwise leave an
-    // empty bulletin.
-    int renamed = retryUnlessInterrupted([] {
-        return ::renameat(replacement.folder, replacement.newName, replacement.folder,
-                          replacement.target);
-    });
-    if (renamed != 0) {
+    // The data is on the disk, and every error the system still had for it
+    // (an NFS server reports write-back errors at the close) is known, before
+    // the new file takes the old one's place: a failure reported after the
+    // rename would leave today's bulletin. A second descriptor holds the
+    // lock meanwhile, so that no sweeping run takes the closed file for one
+    // left behind.
+    int keeper = -1;
+    int failed = retryUnlessInterrupted([&] { return ::fdatasync(fd); });
+    if (failed == 0) {
+        keeper = retryUnlessInterrupted([&] { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); });
+        failed = keeper < 0 ? -1 : 0;
+    }
+    if (failed == 0) {
+        replacement.descriptor = keeper;
+        // Linux releases the descriptor even when close is interrupted.
+        failed = ::close(fd) != 0 && errno != EINTR ? -1 : 0;
+    }
+    if (failed == 0) {
+        failed = retryUnlessInterrupted([] {
+            return ::renameat(replacement.folder, replacement.newName, replacement.folder,
+                              replacement.target);
+        });
+    }
+    if (failed != 0) {
         int error = errno;
-        hostAbandon(fileOf(fd));
+        hostAbandon(fileOf(replacement.descriptor));
         return ioCodeForErrno(error, IoDirection::writing);
     }
     replacing = 0;
     closeFolder(replacement.folder);
     replacement.folder = AT_FDCWD;
-    return hostClose(fileOf(fd));
+    // The bulletin is today's now: what the spare descriptor's close says
+    // changes nothing of it.
+    ::close(keeper);
+    return 0;
 }
 
 } // namespace
