@@ -563,6 +563,22 @@ TEST_F(FaultTest, ACtrlCStopsARunThatWouldNeverEnd) {
              mkfifo((folder + "/QUIPZ.BBS").c_str(), 0644);
          },
          "-P QUIPZ.BBS -e trace=openat -e inject=openat:signal=SIGINT:when=1", Bulletin::old, true},
+        // The Ctrl-C that comes just before the open that would wait for
+        // the FIFO's other end: the run has noted it, and must not wait.
+        {"quip file a FIFO, just before the open that waits",
+         [](const std::string& folder) {
+             std::filesystem::remove(folder + "/QUIPZ.TXT");
+             mkfifo((folder + "/QUIPZ.TXT").c_str(), 0644);
+         },
+         "-P QUIPZ.TXT -e trace=close -e inject=close:signal=SIGINT:when=1", Bulletin::old, false},
+        {"bulletin a FIFO, at its last look before the open",
+         [](const std::string& folder) {
+             std::filesystem::remove(folder + "/QUIPZ.BBS");
+             mkfifo((folder + "/QUIPZ.BBS").c_str(), 0644);
+         },
+         "-P QUIPZ.BBS -e trace=faccessat,faccessat2 -e "
+         "inject=faccessat,faccessat2:signal=SIGINT:when=1",
+         Bulletin::old, true},
         {"after the bulletin's write", [](const std::string&) {},
          "-e trace=write -e inject=write:signal=SIGINT:when=1", Bulletin::fresh, false},
     };
@@ -585,6 +601,38 @@ TEST_F(FaultTest, ACtrlCStopsARunThatWouldNeverEnd) {
         } else if (!c.fifoBulletin) {
             EXPECT_EQ(readText(jobs[i].folder + "/QUIPZ.BBS"), oldBulletin) << c.name;
         }
+    }
+}
+
+// A directory read whose record has a length of 0 is a read fault, not a
+// record to read again for ever: the lookup of a quip file in lower case
+// reports it, and the sweep of new files left behind gives up on it. The
+// timeout only ends a run this test has failed.
+TEST_F(FaultTest, AMalformedDirectoryRecordIsAFaultNotAnEndlessLoop) {
+    struct Case {
+        const char* name;
+        const char* quipFile;
+        int status;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"the lookup of a case variant", "quipz.txt", 161, "Runtime error 161 at 0002:0010.\r\n"},
+        {"the sweep", "QUIPZ.TXT", 0, ""},
+    };
+    std::vector<Job> jobs;
+    for (const Case& c : cases) {
+        std::string folder = makeFolder(dir.path(), std::to_string(jobs.size()));
+        std::filesystem::rename(folder + "/QUIPZ.TXT", folder + "/" + c.quipFile);
+        jobs.push_back({folder, command("timeout -s KILL 60 env LD_PRELOAD=" +
+                                        shellQuoted(QUIPZ_MALFORMED_DIRECTORY_RECORD))});
+    }
+    std::vector<RunResult> results = runAll(jobs);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        EXPECT_EQ(results[i].status, cases[i].status) << cases[i].name;
+        EXPECT_EQ(results[i].output, cases[i].output) << cases[i].name;
+        EXPECT_EQ(readText(jobs[i].folder + "/QUIPZ.BBS"),
+                  cases[i].status == 0 ? todaysBulletin(quips) : oldBulletin)
+            << cases[i].name;
     }
 }
 
