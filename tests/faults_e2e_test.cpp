@@ -185,6 +185,12 @@ std::string stepName(const Step& step) {
     return step.call + "#" + std::to_string(step.ordinal);
 }
 
+// The run, with strace doing `what` (error=..., signal=...) at `step`.
+std::string commandInjecting(const Step& step, const std::string& what) {
+    return command("strace -qq -o /dev/null -e trace=" + step.call + " -e inject=" + step.call +
+                   ":" + what + ":when=" + std::to_string(step.ordinal));
+}
+
 // The errors each call is given. Every call gets EIO and EINTR (which a run
 // without a Ctrl-C retries); the others are those the call meets in life.
 std::vector<std::string> errorsFor(const std::string& call) {
@@ -237,9 +243,7 @@ TEST_F(FaultTest, EveryFailedCallLosesNothing) {
             std::string label = stepName(step) + "=" + error;
             std::string folder = makeFolder(dir.path(), std::to_string(jobs.size()));
             prepareOwnership(folder);
-            jobs.push_back({folder, command("strace -qq -o /dev/null -e trace=" + step.call +
-                                            " -e inject=" + step.call + ":error=" + error +
-                                            ":when=" + std::to_string(step.ordinal))});
+            jobs.push_back({folder, commandInjecting(step, "error=" + error)});
             labels.push_back(label);
         }
     }
@@ -273,9 +277,7 @@ TEST_F(FaultTest, EveryReportedFailureFromTheCreateOnLeavesYesterdaysBulletin) {
     for (const Step& step : steps) {
         for (const std::string& error : errorsFor(step.call)) {
             jobs.push_back({makeFolder(dir.path(), std::to_string(jobs.size())),
-                            command("strace -qq -o /dev/null -e trace=" + step.call +
-                                    " -e inject=" + step.call + ":error=" + error +
-                                    ":when=" + std::to_string(step.ordinal))});
+                            commandInjecting(step, "error=" + error)});
             labels.push_back(stepName(step) + "=" + error);
         }
     }
@@ -391,9 +393,7 @@ TEST_F(FaultTest, AKillAtEveryStepLosesNothing) {
     for (const Step& step : steps) {
         for (const char* signal : {"SIGKILL", "SIGTERM"}) {
             jobs.push_back({makeFolder(dir.path(), std::to_string(jobs.size())),
-                            command("strace -qq -o /dev/null -e trace=" + step.call +
-                                    " -e inject=" + step.call + ":signal=" + signal +
-                                    ":when=" + std::to_string(step.ordinal))});
+                            commandInjecting(step, std::string("signal=") + signal)});
             labels.push_back(stepName(step) + " " + signal);
         }
     }

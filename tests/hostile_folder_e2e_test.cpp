@@ -204,6 +204,15 @@ struct Tree {
     std::string display;
 };
 
+// What lies outside the display folder: the sysop's home and the
+// neighbour's folder.
+std::vector<std::string> outsideOf(const Tree& tree) {
+    std::vector<std::string> lines = snapshot(tree.home);
+    std::vector<std::string> neighbours = snapshot(tree.neighbours);
+    lines.insert(lines.end(), neighbours.begin(), neighbours.end());
+    return lines;
+}
+
 void own(const std::string& path, unsigned uid, unsigned gid, mode_t mode) {
     ASSERT_EQ(lchown(path.c_str(), uid, gid), 0) << path;
     if (!std::filesystem::is_symlink(path)) {
@@ -408,11 +417,7 @@ TEST_F(HostileFolderTest, NothingANeighbourPlantsTurnsTheRunAgainstTheSysop) {
                 }
                 std::string label =
                     std::string(planted.name) + ", " + nameOf(folder) + " folder, " + nameOf(who);
-                std::vector<std::string> outside = snapshot(tree.home);
-                for (const std::string& line : snapshot(tree.neighbours)) {
-                    outside.push_back(line);
-                }
-                jobs.push_back({label, planted, tree, outside,
+                jobs.push_back({label, planted, tree, outsideOf(tree),
                                 startInDirectory(tree.display, exports + "exec " + command)});
             }
         }
@@ -422,11 +427,8 @@ TEST_F(HostileFolderTest, NothingANeighbourPlantsTurnsTheRunAgainstTheSysop) {
         const Tree& tree = job.tree;
         EXPECT_EQ(result.status, job.planted.status) << job.label << ": " << result.output;
         EXPECT_EQ(result.output, job.planted.report) << job.label;
-        std::vector<std::string> outside = snapshot(tree.home);
-        for (const std::string& line : snapshot(tree.neighbours)) {
-            outside.push_back(line);
-        }
-        EXPECT_EQ(outside, job.outside) << job.label << ": a file outside the folder changed";
+        EXPECT_EQ(outsideOf(tree), job.outside)
+            << job.label << ": a file outside the folder changed";
         EXPECT_EQ(readText(tree.home + "/secret"), sysopsSecret) << job.label;
         EXPECT_EQ(readText(tree.home + "/.bashrc"), sysopsRc) << job.label;
         const std::string entry = tree.display + "/" + job.planted.entry;
@@ -466,8 +468,7 @@ TEST_F(HostileFolderTest, AFifoSwappedForALinkBetweenTheLookAndTheOpenIsRefused)
             addSysopsFiles(tree, true, false);
             actAs(accounts->neighbour, tree, "mkfifo QUIPZ.BBS");
             std::string label = std::string(nameOf(folder)) + " folder, " + nameOf(who);
-            std::vector<std::string> outside = snapshot(tree.home);
-            runs.push_back({label, tree, outside,
+            runs.push_back({label, tree, outsideOf(tree),
                             std::make_unique<HeldRun>(tree.display, exports, "faccessat2",
                                                       runCommand(who), "QUIPZ.BBS")});
         }
@@ -479,7 +480,7 @@ TEST_F(HostileFolderTest, AFifoSwappedForALinkBetweenTheLookAndTheOpenIsRefused)
     }
     for (Held& held : runs) {
         EXPECT_EQ(held.run->finish(), 5) << held.label;
-        EXPECT_EQ(snapshot(held.tree.home), held.outside) << held.label;
+        EXPECT_EQ(outsideOf(held.tree), held.outside) << held.label;
         EXPECT_EQ(readText(held.tree.home + "/.bashrc"), sysopsRc) << held.label;
         EXPECT_EQ(linkText(held.tree, "QUIPZ.BBS"), "/home/.bashrc") << held.label;
     }
