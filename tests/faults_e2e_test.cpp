@@ -570,7 +570,8 @@ TEST_F(FaultTest, ACtrlCStopsARunThatWouldNeverEnd) {
              std::filesystem::remove(folder + "/QUIPZ.TXT");
              mkfifo((folder + "/QUIPZ.TXT").c_str(), 0644);
          },
-         "-P QUIPZ.TXT -e trace=close -e inject=close:signal=SIGINT:when=1", Bulletin::old, false},
+         "-P QUIPZ.TXT -e trace=%fstat -e inject=%fstat:signal=SIGINT:when=1", Bulletin::old,
+         false},
         {"bulletin a FIFO, at its last look before the open",
          [](const std::string& folder) {
              std::filesystem::remove(folder + "/QUIPZ.BBS");

@@ -77,6 +77,13 @@ void closeFolder(int folder) {
     }
 }
 
+// Closes `fd`, which will not be used, and gives -1 with errno `error`.
+int giveUp(int fd, int error) {
+    ::close(fd);
+    errno = error;
+    return -1;
+}
+
 bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino &&
            (a.st_mode & S_IFMT) == (b.st_mode & S_IFMT);
@@ -282,6 +289,37 @@ struct Walk {
     int links = 0;
 };
 
+// The root folder, reached from the current directory by ".." until ".." is
+// the folder itself, rather than by its name: an emulator that maps
+// absolute names into a folder of its own (qemu's -L, which the ARM builds'
+// tests run under) maps "/" there too. Gives the descriptor, or -1 with
+// errno set.
+int openRoot() {
+    int folder = openAtRetrying(AT_FDCWD, ".", O_PATH | O_DIRECTORY);
+    struct stat here;
+    if (folder < 0 || statRetrying(folder, here) != 0) {
+        return folder < 0 ? -1 : giveUp(folder, errno);
+    }
+    for (;;) {
+        int parent = openAtRetrying(folder, "..", O_PATH | O_DIRECTORY);
+        struct stat above;
+        if (parent < 0 || statRetrying(parent, above) != 0) {
+            int error = errno;
+            if (parent >= 0) {
+                ::close(parent);
+            }
+            return giveUp(folder, error);
+        }
+        if (above.st_dev == here.st_dev && above.st_ino == here.st_ino) {
+            ::close(parent);
+            return folder;
+        }
+        ::close(folder);
+        folder = parent;
+        here = above;
+    }
+}
+
 // Puts the text of the link open as `link` in front of what is left of the
 // walk, if the run trusts the link (file_rules.h); an absolute text starts
 // again from the root. Gives 0 or an errno: EACCES for a link not trusted,
@@ -325,7 +363,7 @@ int spliceLink(Place& place, Walk& walk, int link) {
     std::memcpy(walk.path, text, textLength + 1);
     walk.at = 0;
     if (text[0] == '/') {
-        int root = openAtRetrying(AT_FDCWD, "/", O_PATH | O_DIRECTORY);
+        int root = openRoot();
         if (root < 0) {
             return errno;
         }
@@ -484,13 +522,6 @@ int waitAgain(int fd) {
     return retryInterrupted([&] { return ::fcntl(fd, F_SETFL, 0); });
 }
 
-// Closes `fd`, which will not be used, and gives -1 with errno `error`.
-int giveUp(int fd, int error) {
-    ::close(fd);
-    errno = error;
-    return -1;
-}
-
 // Checks that `fd`, just opened, is the file `looked` describes, and gives
 // its status in `status`. Gives 0 or an errno: EACCES for another file.
 int checkOpened(int fd, const struct stat& looked, struct stat& status) {
@@ -500,17 +531,23 @@ int checkOpened(int fd, const struct stat& looked, struct stat& status) {
     return sameFile(status, looked) ? 0 : EACCES;
 }
 
-// A FIFO opened without waiting has no writer yet, and reads from it would
-// end at once: it is opened again, to wait for one. A device opened so has
-// its reads made to wait again. Gives the descriptor to read, or -1 with
-// errno set; `fd` is closed on failure.
+// A FIFO opened without waiting may have no writer yet, and reads from it
+// would end at once: it is opened again, to wait for one. The first
+// descriptor stays open meanwhile, so that a writer it let in keeps a reader
+// and nothing it writes is lost. A device opened so has its reads made to
+// wait again. Gives the descriptor to read, or -1 with errno set; `fd` is
+// closed on failure.
 int readyToRead(int fd, const Place& place, const struct stat& status) {
     if (S_ISFIFO(status.st_mode)) {
-        ::close(fd);
-        fd = openWaiting(place, O_RDONLY);
+        int again = openWaiting(place, O_RDONLY);
         struct stat reopened;
-        int error = fd < 0 ? errno : checkOpened(fd, status, reopened);
-        return error == 0 ? fd : fd < 0 ? -1 : giveUp(fd, error);
+        int error = again < 0 ? errno : checkOpened(again, status, reopened);
+        ::close(fd);
+        if (error != 0 && again >= 0) {
+            ::close(again);
+        }
+        errno = error;
+        return error == 0 ? again : -1;
     }
     if (!S_ISREG(status.st_mode) && waitAgain(fd) != 0) {
         return giveUp(fd, errno);
