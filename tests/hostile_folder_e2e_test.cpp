@@ -276,14 +276,19 @@ std::string runCommand(RunAs who) {
 
 // `command` run where the kernel's guard of hard links reads as `setting`:
 // "0" for a system that lets any account give any file another name, "1"
-// for one that lets none name a file it may not read and write. The setting
-// is bound over the kernel's in a mount namespace of the run's own.
-std::string withNamesGuard(const Tree& tree, const char* setting, const std::string& command) {
-    writeFile(tree.root + "/protected_hardlinks", std::string(setting) + "\n");
-    return "unshare -m sh -c " +
-           shellQuoted("mount --bind " + shellQuoted(tree.root + "/protected_hardlinks") +
-                       " /proc/sys/fs/protected_hardlinks && exec \"$0\" \"$@\"") +
-           " " + command;
+// for one that lets none name a file it may not read and write, "" where
+// the run cannot read it (as in a service with ProcSubset=pid). The setting
+// is bound over the kernel's, or its folder hidden, in a mount namespace of
+// the run's own.
+std::string withNamesGuard(const Tree& tree, const std::string& setting,
+                           const std::string& command) {
+    std::string mount = "mount -t tmpfs none /proc/sys/fs";
+    if (!setting.empty()) {
+        writeFile(tree.root + "/protected_hardlinks", setting + "\n");
+        mount = "mount --bind " + shellQuoted(tree.root + "/protected_hardlinks") +
+                " /proc/sys/fs/protected_hardlinks";
+    }
+    return "unshare -m sh -c " + shellQuoted(mount + " && exec \"$0\" \"$@\"") + " " + command;
 }
 
 class HostileFolderTest : public ::testing::Test {
@@ -549,16 +554,22 @@ TEST_F(HostileFolderTest, TheSysopsOwnLinksAreStillFollowed) {
     }
 }
 
+// Where the kernel guards hard links, or where the run cannot tell (and takes
+// it that it does), the sysop's bulletin of two names in the shared folder is
+// written in place, under both.
 TEST_F(HostileFolderTest, TheSysopsBulletinOfTwoNamesChangesUnderBoth) {
-    Tree tree = makeTree(dir.path() + "/tree", Folder::groupWritable);
-    addSysopsFiles(tree, true, true);
-    std::filesystem::create_hard_link(tree.display + "/QUIPZ.BBS", tree.home + "/today.bbs");
-    RunResult result = runInDirectory(
-        tree.display, exports + "exec " + withNamesGuard(tree, "1", runCommand(RunAs::sysop)));
-    EXPECT_EQ(result.status, 0) << result.output;
-    std::string bulletin = readText(tree.display + "/QUIPZ.BBS");
-    EXPECT_TRUE(isWholeBulletin(bulletin));
-    EXPECT_EQ(readText(tree.home + "/today.bbs"), bulletin);
+    for (const char* setting : {"1", ""}) {
+        Tree tree = makeTree(dir.path() + "/guard" + setting, Folder::groupWritable);
+        addSysopsFiles(tree, true, true);
+        std::filesystem::create_hard_link(tree.display + "/QUIPZ.BBS", tree.home + "/today.bbs");
+        RunResult result = runInDirectory(
+            tree.display,
+            exports + "exec " + withNamesGuard(tree, setting, runCommand(RunAs::sysop)));
+        EXPECT_EQ(result.status, 0) << "setting '" << setting << "': " << result.output;
+        std::string bulletin = readText(tree.display + "/QUIPZ.BBS");
+        EXPECT_TRUE(isWholeBulletin(bulletin)) << "setting '" << setting << "'";
+        EXPECT_EQ(readText(tree.home + "/today.bbs"), bulletin) << "setting '" << setting << "'";
+    }
 }
 
 } // namespace

@@ -234,16 +234,19 @@ int statFolder(int folder, struct stat& status) {
 }
 
 // Whether the kernel lets no account give a file another name unless it may
-// read and write the file. Unknown counts as no.
+// read and write the file. A run that cannot read the setting (a service
+// that sees no /proc/sys, as the example unit's ProcSubset=pid makes it)
+// takes it as on, as Debian and most systems set it: the sysop's files of
+// several names work there, as they did.
 bool systemGuardsNames() {
     int fd = openAtRetrying(AT_FDCWD, "/proc/sys/fs/protected_hardlinks", O_RDONLY);
     if (fd < 0) {
-        return false;
+        return true;
     }
-    char setting = '0';
+    char setting = '1';
     ssize_t got = retryInterrupted([&] { return ::read(fd, &setting, 1); });
     ::close(fd);
-    return got == 1 && setting != '0';
+    return got != 1 || setting != '0';
 }
 
 Ownership ownershipOf(const struct stat& entry, const struct stat& folder) {
