@@ -586,6 +586,26 @@ int acceptForReading(int fd, const Place& place, const struct stat& looked) {
     return fd;
 }
 
+// Opens for reading what the symbolic link at `place` leads to, if the run
+// trusts every link on the way, in the folder the walk ends in; `looked` is
+// the status the walk found there. Gives the descriptor, or -1 with errno
+// set.
+int openThroughLinks(Place& place, struct stat& looked) {
+    int error = followLinks(place, looked);
+    if (error == 0 && looked.st_mode == 0) {
+        error = ENOENT;
+    }
+    if (error != 0) {
+        errno = error;
+        return -1;
+    }
+    int fd = openWithoutWaiting(place, O_RDONLY);
+    if (fd < 0 && errno == ELOOP) {
+        errno = EACCES; // a link put there since the walk looked
+    }
+    return fd;
+}
+
 // -- The replacement under way ----------------------------------------------
 // Its new file, named as new_file_name.h says, lies beside the file it
 // replaces. It is locked while its run lives, so that a later run can tell
@@ -814,8 +834,11 @@ int openInPlace(const Target& target) {
     if (fd < 0 && errno == ENXIO && S_ISFIFO(target.status.st_mode)) {
         fd = openWaiting(target.place, O_WRONLY);
     }
+    if (fd < 0 && errno == ELOOP) {
+        errno = EACCES; // a link put there since it was looked at
+    }
     if (fd < 0) {
-        return errno == ELOOP ? (errno = EACCES, -1) : -1; // a link put there since
+        return -1;
     }
     struct stat status;
     if (int error = checkOpened(fd, target.status, status); error != 0) {
@@ -902,17 +925,9 @@ HostOpen hostOpenExisting(const char* name, std::uint8_t* scratch, std::size_t s
         variant, scratch, scratchSize);
     struct stat looked {};
     int error = found.error;
-    if (error == ELOOP) {
-        // The entry is a symbolic link (O_NOFOLLOW): followed where the run
-        // trusts it, and the file it ends at opened in its own folder.
-        error = followLinks(place, looked);
-        if (error == 0 && looked.st_mode == 0) {
-            error = ENOENT;
-        }
-        if (error == 0) {
-            fd = openWithoutWaiting(place, O_RDONLY);
-            error = fd < 0 ? (errno == ELOOP ? EACCES : errno) : 0; // a link put there since
-        }
+    if (error == ELOOP) { // a symbolic link, which O_NOFOLLOW does not open
+        fd = openThroughLinks(place, looked);
+        error = errorOf(fd);
     }
     if (error == 0) {
         fd = acceptForReading(fd, place, looked);
