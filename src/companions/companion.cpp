@@ -1,6 +1,7 @@
 #include "companions/companion.h"
 
 #include "host/host_file.h"
+#include "runtime/version.h"
 #include "textfile/line_file.h"
 
 #include <algorithm>
