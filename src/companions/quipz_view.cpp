@@ -4,7 +4,7 @@
 #include "companions/ansi_art.h"
 #include "companions/companion.h"
 #include "companions/display_codes.h"
-#include "companions/view_terminal.h"
+#include "companions/view_console_host.h"
 #include "host/host_file.h"
 #include "runtime/byte_string.h"
 #include "runtime/posix_io.h"
