@@ -1,5 +1,6 @@
 #include "companions/companion.h"
 
+#include "companions/quoting.h"
 #include "host/host_file.h"
 #include "runtime/version.h"
 #include "textfile/line_file.h"
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <getopt.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -16,6 +18,29 @@
 namespace {
 
 const char* programName = "quipz";
+
+// What is wrong with the option getopt_long has just refused. Its own
+// messages would show the argument raw, and an argument may be a name that
+// a wildcard took from a shared folder, escapes and all.
+std::string badOption(const std::vector<option>& options, char** argv) {
+    const char* given = argv[optind - 1];
+    auto known = std::find_if(options.begin(), options.end(), [](const option& o) {
+        return optopt != 0 && o.name != nullptr && o.val == optopt;
+    });
+    if (known != options.end()) {
+        return std::string("option ") + quotedName(given) +
+               (known->has_arg == no_argument ? " takes no argument" : " needs an argument");
+    }
+    if (optopt != 0) {
+        return "invalid option -- " + quotedName(std::string(1, static_cast<char>(optopt)));
+    }
+    std::string_view name(given);
+    name = name.substr(2, name.find('=') - 2);
+    auto matches = std::count_if(options.begin(), options.end(), [name](const option& o) {
+        return o.name != nullptr && std::string_view(o.name).starts_with(name);
+    });
+    return (matches > 1 ? "ambiguous option " : "unrecognized option ") + quotedName(given);
+}
 
 } // namespace
 
@@ -49,6 +74,7 @@ int readCommandLine(int argc, char** argv, const CommandLine& line, std::string&
     options.push_back({"version", no_argument, nullptr, 'V'});
     options.push_back({nullptr, 0, nullptr, 0});
     letters += "hV";
+    opterr = 0;
     for (int got;
          (got = getopt_long(argc, argv, letters.c_str(), options.data(), nullptr)) != -1;) {
         if (got == 'h') {
@@ -62,15 +88,14 @@ int readCommandLine(int argc, char** argv, const CommandLine& line, std::string&
         auto flag = std::find_if(line.flags.begin(), line.flags.end(),
                                  [got](const CommandFlag& f) { return f.letter == got; });
         if (flag == line.flags.end()) {
-            // getopt_long has said what is wrong with the option.
-            std::fprintf(stderr, "Try '%s --help' for more information.\n", programName);
+            printUsageError(badOption(options, argv));
             return statusCannotRead;
         }
         *flag->given = true;
     }
     if (argc - optind > 1) {
-        printUsageError(std::string("only one FILE can be ") + line.fileVerb + ", not also '" +
-                        argv[optind + 1] + "'");
+        printUsageError(std::string("only one FILE can be ") + line.fileVerb + ", not also " +
+                        quotedName(argv[optind + 1]));
         return statusCannotRead;
     }
     file = optind < argc ? argv[optind] : line.defaultFile;
@@ -88,11 +113,11 @@ bool enterFolderOf(const std::string& path, NamedFile& file) {
     file.shown = path;
     file.folder = folder;
     if (!folder.empty() && chdir(folder.c_str()) != 0) {
-        printError(folder + ": " + std::strerror(errno));
+        printError(quotedName(folder) + ": " + std::strerror(errno));
         return false;
     }
     if (file.entry.size() > maxFileNameLength) {
-        printError(path + ": " + std::strerror(ENAMETOOLONG));
+        printError(quotedName(path) + ": " + std::strerror(ENAMETOOLONG));
         return false;
     }
     return true;
