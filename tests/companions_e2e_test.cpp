@@ -125,11 +125,11 @@ std::vector<CheckCase> checkCases() {
         {"LongLine",
          quipLines({{5, std::string(80, 'k') + "the cut part"}}),
          {5},
-         {"line of 92 bytes", "cuts \"the cut part\""}},
+         {"line of 92 bytes", "cuts 'the cut part'"}},
         {"CtrlZBeforeTheEnd",
          quipLines({}, 6) + "\x1A" + quipLines({}, 94),
          {7, 7},
-         {"Ctrl-Z ends the text here", "which begin \"quip line 1\"", "ends after line 6"}},
+         {"Ctrl-Z ends the text here", "which begin 'quip line 1'", "ends after line 6"}},
         {"EmptyLine",
          quipLines({{10, ""}}),
          {10},
@@ -137,7 +137,7 @@ std::vector<CheckCase> checkCases() {
         {"Utf8Text",
          quipLines({{3, "Caf\xC3\xA9 society"}}),
          {3},
-         {"UTF-8 text at column 4", "\"é\" shows to callers as \"├⌐\"",
+         {"UTF-8 text at column 4", "'é' shows to callers as '├⌐'",
           "iconv -f UTF-8 -t CP437 QUIPZ.TXT"}},
         {"Tab", quipLines({{4, "a\tb"}}), {4}, {"control byte TAB at column 2"}},
         {"EscapeAndBell",
@@ -148,7 +148,7 @@ std::vector<CheckCase> checkCases() {
         {"MalformedColourCode",
          quipLines({{8, "red @0G@ alert"}, {9, "fine @0C@ colour"}}),
          {8},
-         {"\"@0G@\" at column 5 is no colour code"}},
+         {"'@0G@' at column 5 is no colour code"}},
     };
 }
 

@@ -151,9 +151,9 @@ std::size_t utf8SequenceLength(const std::uint8_t* at, std::size_t available) {
     return length;
 }
 
-std::string quotedName(std::string_view name) {
+std::string quotedName(std::string_view name, Quotes quotes) {
     std::span<const std::uint8_t> bytes = bytesOf(name);
-    return needsQuotes(bytes) ? quotedAlways(bytes) : std::string(name);
+    return quotes == Quotes::always || needsQuotes(bytes) ? quotedAlways(bytes) : std::string(name);
 }
 
 std::string commandWord(std::string_view name) {

@@ -23,13 +23,19 @@
 /// surrogate, nothing past U+10FFFF.
 std::size_t utf8SequenceLength(const std::uint8_t* at, std::size_t available);
 
+enum class Quotes : std::uint8_t {
+    whereNeeded, ///< a plain name stands as it is
+    always,      ///< a piece of a text, which reads better in quotes
+};
+
 /// `name` as a shell reads it back, for a message: as it is when it holds
-/// only letters, digits, "%+,-./:@_" and UTF-8 characters from U+00A0 up;
-/// otherwise in single quotes, a "'" as \', and each control byte (C0, DEL,
-/// a UTF-8 C1 control) and each byte of no valid UTF-8 character as $'\ooo'
-/// (or $'\n', $'\t' and the other letters a shell knows), outside the
-/// quotes: "a b" is 'a b', "x\ey" is 'x'$'\033''y', "" is ''.
-std::string quotedName(std::string_view name);
+/// only letters, digits, "%+,-./:@_" and UTF-8 characters from U+00A0 up
+/// (unless `quotes` is always); otherwise in single quotes, a "'" as \', and
+/// each control byte (C0, DEL, a UTF-8 C1 control) and each byte of no valid
+/// UTF-8 character as $'\ooo' (or $'\n', $'\t' and the other letters a shell
+/// knows), outside the quotes: "a b" is 'a b', "x\ey" is 'x'$'\033''y', ""
+/// is ''.
+std::string quotedName(std::string_view name, Quotes quotes = Quotes::whereNeeded);
 
 /// `name` as a word of a command line that a message suggests: quoted, and
 /// "./" before a name that begins with "-", which the command would take

@@ -47,6 +47,8 @@ TEST(Quoting, NamesAsAShellReadsThemBack) {
     for (const QuoteCase& c : cases) {
         EXPECT_EQ(quotedName(c.name), c.shown) << c.name;
     }
+    EXPECT_EQ(quotedName("QUIPZ.TXT", Quotes::always), "'QUIPZ.TXT'");
+    EXPECT_EQ(quotedName("caf\xC3\xA9", Quotes::always), "'caf\xC3\xA9'");
 }
 
 TEST(Quoting, ACommandWordIsNeverTakenForAnOption) {
