@@ -19,6 +19,7 @@
 
 namespace {
 
+const std::string quipzBinary = QUIPZ_BINARY;
 const std::string checkBinary = QUIPZ_CHECK_BINARY;
 const std::string viewBinary = QUIPZ_VIEW_BINARY;
 const std::string sampleQuips = QUIPZ_SAMPLE_QUIPS;
@@ -368,6 +369,37 @@ TEST_F(CompanionTest, TheViewFindsTheBulletinInAnyCase) {
     CapturedRun result = run(viewBinary, "--ansi");
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_EQ(result.output.rfind("\x1b[2J", 0), 0u);
+}
+
+// Two names that match ignoring case and none exactly: a run takes neither
+// and ends with 002, and the companions, which find files by the run's own
+// lookup, refuse them alike and say why.
+TEST_F(CompanionTest, AnAmbiguousFolderIsRefusedByTheRunAndTheCompanionsAlike) {
+    writeFile("quipz.txt", quipLines());
+    writeFile("Quipz.TXT", quipLines());
+    writeFile("quipz.bbs", bulletin);
+    writeFile("Quipz.BBS", bulletin);
+    std::vector<std::string> before = entries();
+    const std::string why = ": no file of this very name, and several that match it ignoring "
+                            "case (";
+    const std::string noGuess = "), so a run takes none of them rather than guess";
+
+    CapturedRun quipz = run(quipzBinary);
+    EXPECT_EQ(quipz.status, 2);
+    EXPECT_EQ(quipz.output, "Runtime error 002 at 0002:0010.\r\n");
+    CapturedRun check = run(checkBinary);
+    EXPECT_EQ(check.status, 2);
+    EXPECT_EQ(check.errors, "quipz-check: QUIPZ.TXT" + why + "Quipz.TXT, quipz.txt" + noGuess +
+                                " (a run of quipz ends with Runtime error 002)\n");
+    for (const char* arguments : {"--ansi", "--no-pause"}) {
+        CapturedRun view = run(viewBinary, arguments);
+        EXPECT_EQ(view.status, 2) << arguments;
+        EXPECT_EQ(view.output, "") << arguments;
+        EXPECT_EQ(view.errors, "quipz-view: QUIPZ.BBS" + why + "Quipz.BBS, quipz.bbs" + noGuess +
+                                   "\n")
+            << arguments;
+    }
+    EXPECT_EQ(entries(), before);
 }
 
 TEST_F(CompanionTest, AFullDiskUnderTheViewIsStatus1) {

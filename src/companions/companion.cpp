@@ -2,6 +2,7 @@
 
 #include "companions/quoting.h"
 #include "host/host_file.h"
+#include "runtime/ascii_case.h"
 #include "runtime/version.h"
 #include "textfile/line_file.h"
 
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <getopt.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -135,7 +137,37 @@ std::string shownAsFound(const NamedFile& file) {
     return file.entry == "." ? file.shown : file.folder + entryAsFound(file.entry);
 }
 
+namespace {
+
+// The entries of the current directory that match `entry` ignoring case, as
+// a message lists them.
+std::string caseVariantsOf(const std::string& entry) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& found : std::filesystem::directory_iterator(".", error)) {
+        std::string name = found.path().filename().string();
+        if (sameIgnoringCase(name.c_str(), entry.c_str())) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    std::string list;
+    for (const std::string& name : names) {
+        list += (list.empty() ? "" : ", ") + quotedName(name);
+    }
+    return list;
+}
+
+} // namespace
+
 std::string describeFailure(const std::string& entry, int error) {
+    static std::uint8_t scratch[lineFileBufferSize];
+    char found[maxFileNameLength + 1];
+    if (hostFindName(entry.c_str(), found, sizeof found, scratch, sizeof scratch) ==
+        HostLookup::ambiguous) {
+        return "no file of this very name, and several that match it ignoring case (" +
+               caseVariantsOf(entry) + "), so a run takes none of them rather than guess";
+    }
     // The host refuses a directory itself, so errno does not tell it.
     struct stat status;
     if (stat(entryAsFound(entry).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
