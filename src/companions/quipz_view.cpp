@@ -91,7 +91,9 @@ bool show(std::span<const std::uint8_t> bytes, bool pauses) {
         DisplayToken token = nextDisplayToken(bytes);
         switch (token.piece) {
         case DisplayPiece::text:
-            consoleWriteText(bytes.first(token.length));
+            // A bell or a backspace is drawn, not acted on: the board's own
+            // codes alone act.
+            consoleWriteGlyphs(bytes.first(token.length));
             break;
         case DisplayPiece::clearScreen:
             consoleClear();
