@@ -8,12 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -371,6 +375,308 @@ TEST_F(CompanionTest, TheViewFindsTheBulletinInAnyCase) {
     EXPECT_EQ(result.output.rfind("\x1b[2J", 0), 0u);
 }
 
+// Where `output` holds a byte that a terminal acts on or cannot read: a C0
+// control other than the line feed that ends each message, DEL, a C1
+// control (raw, or as UTF-8), a byte of no UTF-8 character. "" when none.
+std::string actingByteIn(const std::string& output) {
+    auto byteAt = [&output](std::size_t at) { return static_cast<unsigned char>(output[at]); };
+    for (std::size_t at = 0; at < output.size(); ++at) {
+        unsigned char byte = byteAt(at);
+        std::string where = "byte " + std::to_string(byte) + " at " + std::to_string(at);
+        if ((byte < 0x20 && byte != '\n') || byte == 0x7F) {
+            return where;
+        }
+        if (byte < 0x80) {
+            continue;
+        }
+        std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 0;
+        if (length == 0 || byte > 0xF4 || at + length > output.size()) {
+            return where;
+        }
+        for (std::size_t i = 1; i < length; ++i) {
+            if ((byteAt(at + i) & 0xC0) != 0x80) {
+                return where;
+            }
+        }
+        if (byte == 0xC2 && byteAt(at + 1) < 0xA0) {
+            return where + " (C1)";
+        }
+        at += length - 1;
+    }
+    return "";
+}
+
+struct HostileCase {
+    const char* name;
+    std::map<std::string, std::string> files; // name and content
+    const std::string& program;
+    std::string arguments; // for the shell
+    int status;
+    std::vector<std::string> says; // on standard error, as quoted there
+};
+
+void PrintTo(const HostileCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const std::string titleAndClear = "name\x1b]0;TITLE\a\x1b[2J";
+const std::string titleAndClearShown = "'name'$'\\033'']0;TITLE'$'\\a\\033''[2J'";
+
+std::string unixLines() {
+    std::string lines = quipLines();
+    lines.erase(std::remove(lines.begin(), lines.end(), '\r'), lines.end());
+    return lines;
+}
+
+std::vector<HostileCase> hostileCases() {
+    return {
+        {"EscapesInTheNameOfAQuipFile",
+         {{titleAndClear, unixLines()}},
+         checkBinary,
+         shellQuoted(titleAndClear),
+         1,
+         {titleAndClearShown + ":1: no carriage return",
+          "fix it with: unix2dos " + titleAndClearShown + " (or: sed -i 's/\\r*$/\\r/' " +
+              titleAndClearShown + ")"}},
+        {"ShellMetacharactersInTheName",
+         {{"x;touch PWNED;.TXT", quipLines({{3, "Caf\xC3\xA9"}})}},
+         checkBinary,
+         shellQuoted("x;touch PWNED;.TXT"),
+         1,
+         {"'x;touch PWNED;.TXT':3: UTF-8 text",
+          "iconv -f UTF-8 -t CP437 'x;touch PWNED;.TXT' >NEW"}},
+        {"ANameLikeAnOption",
+         {{"-n.TXT", unixLines()}},
+         checkBinary,
+         "-- -n.TXT",
+         1,
+         {"-n.TXT:1: no carriage return",
+          "unix2dos ./-n.TXT (or: sed -i 's/\\r*$/\\r/' ./-n.TXT)"}},
+        {"AC1ControlInAMissingName",
+         {},
+         checkBinary,
+         shellQuoted("c\xC2\x9B.TXT"),
+         2,
+         {"quipz-check: 'c'$'\\302\\233''.TXT': No such file or directory"}},
+        {"EscapesInAFolderName",
+         {},
+         checkBinary,
+         shellQuoted("no\x1b]0;x\a/QUIPZ.TXT"),
+         2,
+         {"quipz-check: 'no'$'\\033'']0;x'$'\\a''/': No such file or directory"}},
+        {"EscapesInAnOption",
+         {},
+         checkBinary,
+         shellQuoted("--\x1b[2J"),
+         2,
+         {"quipz-check: unrecognized option '--'$'\\033''[2J'"}},
+        {"EscapesInAShortOption",
+         {},
+         viewBinary,
+         shellQuoted("-\x1b"),
+         2,
+         {"quipz-view: invalid option -- $'\\033'"}},
+        {"EscapesInASecondFile",
+         {},
+         viewBinary,
+         "ONE " + shellQuoted(titleAndClear),
+         2,
+         {"not also " + titleAndClearShown}},
+        // What a run takes of a line, the part it cuts, a UTF-8 C1 control
+        // and what lies behind a Ctrl-Z: each shown, none sent.
+        {"ControlBytesInTheQuips",
+         {{"QUIPZ.TXT", quipLines({{1, "a\x1b]0;TITLE\ab"},
+                                   {2, std::string(80, 'k') + "\x1b[2J\x9B"},
+                                   {3, "\xC2\x9Bx"}},
+                                  6) +
+                            "\x1A\x1b[2J\ahidden\r\n"}},
+         checkBinary,
+         "",
+         1,
+         {"QUIPZ.TXT:1: control byte ESC at column 2 (and 1 more)", "the escape (ESC) at column 2",
+          "the bell (BEL) at column 11", "cuts $'\\033''[2J¢'",
+          "QUIPZ.TXT:3: UTF-8 text at column 1: $'\\302\\233' shows to callers as '┬¢'",
+          "which begin $'\\033''[2J'$'\\a''hidden'"}},
+        {"EscapesInTheNameOfAMissingBulletin",
+         {},
+         viewBinary,
+         shellQuoted(titleAndClear),
+         2,
+         {"quipz-view: " + titleAndClearShown + ": No such file or directory"}},
+        {"EscapesInTheNameOfABinaryBulletin",
+         {{titleAndClear, std::string(64, '\0')}},
+         viewBinary,
+         "--ansi " + shellQuoted(titleAndClear),
+         2,
+         {"quipz-view: " + titleAndClearShown + ": a binary file"}},
+    };
+}
+
+class HostileInput : public CompanionTest, public ::testing::WithParamInterface<HostileCase> {};
+
+// Names and quips that another account of a shared folder may have made:
+// every message shows them quoted, and no byte of theirs reaches the
+// terminal.
+TEST_P(HostileInput, IsShownQuotedAndNeverSent) {
+    const HostileCase& c = GetParam();
+    for (const auto& [name, content] : c.files) {
+        writeFile(name, content);
+    }
+    CapturedRun result = run(c.program, c.arguments);
+    EXPECT_EQ(result.status, c.status) << result.errors;
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(actingByteIn(result.errors), "") << result.errors;
+    for (const std::string& text : c.says) {
+        EXPECT_NE(result.errors.find(text), std::string::npos) << text << "\n" << result.errors;
+    }
+    EXPECT_FALSE(fileExists("PWNED"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, HostileInput, ::testing::ValuesIn(hostileCases()),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// The text between `from` and the last `to` of the line of `output` that
+// holds `from`.
+std::string commandIn(const std::string& output, const std::string& from, const std::string& to) {
+    std::size_t start = output.find(from);
+    if (start == std::string::npos) {
+        return "";
+    }
+    start += from.size();
+    std::size_t lineEnd = output.find('\n', start);
+    std::size_t end = output.rfind(to, lineEnd);
+    return end == std::string::npos || end < start ? "" : output.substr(start, end - start);
+}
+
+// The commands a finding suggests, copied from the message into a shell as
+// they stand: they fix the file named by its odd name, and run nothing else.
+TEST_F(CompanionTest, ASuggestedCommandRunsAsItStands) {
+    const std::string name = "x;touch PWNED;.TXT";
+    std::string lines = quipLines({{1, "Caf\xC3\xA9 society"}});
+    lines.erase(std::remove(lines.begin(), lines.end(), '\r'), lines.end());
+    writeFile(name, lines);
+    CapturedRun first = run(checkBinary, shellQuoted(name));
+    ASSERT_EQ(first.status, 1) << first.errors;
+    std::string sed = commandIn(first.errors, "(or: ", ")");
+    std::string iconv = commandIn(first.errors, "convert the file with: ", ", then put NEW");
+    ASSERT_NE(sed, "") << first.errors;
+    ASSERT_NE(iconv, "") << first.errors;
+
+    ASSERT_EQ(runInDirectory(dir.path(), "exec bash -c " + shellQuoted(sed)).status, 0) << sed;
+    EXPECT_FALSE(fileExists("PWNED"));
+    EXPECT_EQ(readText(name), quipLines({{1, "Caf\xC3\xA9 society"}}));
+    ASSERT_EQ(runInDirectory(dir.path(), "exec bash -c " + shellQuoted(iconv)).status, 0) << iconv;
+    EXPECT_FALSE(fileExists("PWNED"));
+    EXPECT_EQ(readText("NEW"), quipLines({{1, "Caf\x82 society"}}));
+    std::filesystem::rename("NEW", name);
+    CapturedRun fixed = run(checkBinary, shellQuoted(name));
+    EXPECT_EQ(fixed.status, 0) << fixed.errors;
+}
+
+struct MeasuredRun {
+    int status;
+    std::string output;
+    std::string errors;
+    long peakKiB; // the largest resident size of the shell and what it ran
+};
+
+std::string contentOf(std::FILE* file) {
+    std::string text;
+    std::rewind(file);
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+        text.append(buffer, got);
+    }
+    std::fclose(file);
+    return text;
+}
+
+// Runs `command` with /bin/sh in `directory`, as runCapturing does, and
+// takes the resources the shell and its children used from wait4, as
+// getrusage gives them for a child.
+MeasuredRun runMeasured(const std::string& directory, const std::string& command) {
+    std::FILE* output = std::tmpfile();
+    std::FILE* errors = std::tmpfile();
+    pid_t child = fork();
+    if (child == 0) {
+        int devNull = open("/dev/null", O_RDONLY);
+        dup2(devNull, 0);
+        dup2(fileno(output), 1);
+        dup2(fileno(errors), 2);
+        close_range(3, ~0U, 0);
+        setsid();
+        if (chdir(directory.c_str()) != 0) {
+            _exit(126);
+        }
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage used{};
+    wait4(child, &status, 0, &used);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), contentOf(output),
+            contentOf(errors), used.ru_maxrss};
+}
+
+// Text, then a hole to 2 GiB: not binary by its first 8 KiB, and far past
+// the bound.
+void writeSparseFile(const std::string& name) {
+    std::string text;
+    while (text.size() < 16 * 1024) {
+        text += quipLines();
+    }
+    writeFile(name, text);
+    std::filesystem::resize_file(name, std::uintmax_t{2} << 30);
+}
+
+struct EndlessCase {
+    const char* name;
+    const std::string& program;
+    std::string command; // before the program's arguments: a pipe into it
+    std::string file;
+    std::string says;
+};
+
+// No input keeps a companion reading for ever or growing: /dev/zero, a
+// 2 GiB sparse file and an endless pipe of text are each refused with
+// status 2 after the bound, in memory a small file also takes. The bound on
+// time is only a guard against a hang.
+TEST_F(CompanionTest, EndlessAndHugeInputIsRefusedInBoundedMemory) {
+    writeFile("QUIPZ.TXT", quipLines());
+    writeFile("QUIPZ.BBS", bulletin);
+    writeSparseFile("huge.txt");
+    const EndlessCase cases[] = {
+        {"zero", checkBinary, "", "/dev/zero", "/dev/zero: a binary file"},
+        {"zero", viewBinary, "", "/dev/zero", "/dev/zero: a binary file"},
+        {"zero --ansi", viewBinary, "", "--ansi /dev/zero", "/dev/zero: a binary file"},
+        {"sparse", checkBinary, "", "huge.txt", "huge.txt: larger than 1 MiB"},
+        {"sparse", viewBinary, "", "huge.txt", "huge.txt: larger than 1 MiB"},
+        {"sparse --ansi", viewBinary, "", "--ansi huge.txt", "huge.txt: larger than 1 MiB"},
+        {"pipe", checkBinary, "yes quip line | ", "/dev/stdin", "/dev/stdin: larger than 1 MiB"},
+        {"pipe", viewBinary, "yes quip line | ", "/dev/stdin", "/dev/stdin: larger than 1 MiB"},
+    };
+    const std::string guard = "timeout 120 ";
+    long smallKiB = 0;
+    for (const auto& program : {checkBinary, viewBinary}) {
+        MeasuredRun small = runMeasured(dir.path(), environment + programCommand(program));
+        ASSERT_EQ(small.status, 0) << small.errors;
+        smallKiB = std::max(smallKiB, small.peakKiB);
+    }
+    for (const EndlessCase& c : cases) {
+        MeasuredRun result =
+            runMeasured(dir.path(), "export ASAN_OPTIONS=detect_leaks=0; " + c.command + guard +
+                                        programCommand(c.program) + " " + c.file);
+        std::string what = c.program.substr(c.program.rfind('/') + 1) + " " + c.name;
+        EXPECT_EQ(result.status, 2) << what << ": " << result.errors;
+        EXPECT_EQ(result.output, "") << what;
+        EXPECT_NE(result.errors.find(c.says), std::string::npos) << what << ": " << result.errors;
+        // The bound is 1 MiB; what is read of it and the pieces it is read
+        // by stay well inside 16 MiB more than a small file takes.
+        EXPECT_LT(result.peakKiB, smallKiB + 16 * 1024)
+            << what << ": " << result.peakKiB << " KiB, a small file " << smallKiB << " KiB";
+    }
+}
+
 // Two names that match ignoring case and none exactly: a run takes neither
 // and ends with 002, and the companions, which find files by the run's own
 // lookup, refuse them alike and say why.
@@ -395,8 +701,8 @@ TEST_F(CompanionTest, AnAmbiguousFolderIsRefusedByTheRunAndTheCompanionsAlike) {
         CapturedRun view = run(viewBinary, arguments);
         EXPECT_EQ(view.status, 2) << arguments;
         EXPECT_EQ(view.output, "") << arguments;
-        EXPECT_EQ(view.errors, "quipz-view: QUIPZ.BBS" + why + "Quipz.BBS, quipz.bbs" + noGuess +
-                                   "\n")
+        EXPECT_EQ(view.errors,
+                  "quipz-view: QUIPZ.BBS" + why + "Quipz.BBS, quipz.bbs" + noGuess + "\n")
             << arguments;
     }
     EXPECT_EQ(entries(), before);
