@@ -131,6 +131,10 @@ std::vector<CheckCase> checkCases() {
          quipLines({{5, std::string(80, 'k') + "the cut part"}}),
          {5},
          {"line of 92 bytes", "cuts 'the cut part'"}},
+        {"EightyOneBytes",
+         quipLines({{100, std::string(80, 'k') + "z"}}),
+         {100},
+         {"line of 81 bytes: a run takes the first 80 and cuts 'z'"}},
         {"CtrlZBeforeTheEnd",
          quipLines({}, 6) + "\x1A" + quipLines({}, 94),
          {7, 7},
@@ -183,8 +187,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, CheckFinds, ::testing::ValuesIn(checkCases())
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // Clean files: the sample, a DOS editor's Ctrl-Z at the very end, empty
-// lines after the 100th, lone CR line ends, and a name in lower case as a
-// run finds it.
+// lines after the 100th, lone CR line ends, a name in lower case as a run
+// finds it, and lines of exactly the 80 bytes a run takes.
 TEST_F(CompanionTest, CleanFilesGiveNoOutputAndStatus0) {
     const std::pair<std::string, std::string> files[] = {
         {"QUIPZ.TXT", readText(sampleQuips)},
@@ -197,6 +201,7 @@ TEST_F(CompanionTest, CleanFilesGiveNoOutputAndStatus0) {
              return lines;
          }()},
         {"quipz.txt", quipLines({{1, "@0C@red@07@ and @PAUSE@ are codes"}})},
+        {"QUIPZ.TXT", quipLines({{1, std::string(80, 'x')}, {100, std::string(80, 'y')}})},
     };
     for (const auto& [name, content] : files) {
         std::filesystem::remove("QUIPZ.TXT");
