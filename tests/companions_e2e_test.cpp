@@ -2,22 +2,19 @@
 // terminal: every finding of the check on a small quip file of its own, the
 // view's ANSI art and its output errors, and the bad input of both.
 
+#include "quip_lines.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <ostream>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -29,18 +26,6 @@ const std::string viewBinary = QUIPZ_VIEW_BINARY;
 const std::string sampleQuips = QUIPZ_SAMPLE_QUIPS;
 
 const std::string environment = "export ASAN_OPTIONS=detect_leaks=0; exec ";
-
-// 100 lines "quip line N", CR LF, with the lines in `changed` replaced by
-// what it holds for them.
-std::string quipLines(const std::map<int, std::string>& changed = {}, int count = 100) {
-    std::string content;
-    for (int line = 1; line <= count; ++line) {
-        auto found = changed.find(line);
-        content +=
-            (found != changed.end() ? found->second : "quip line " + std::to_string(line)) + "\r\n";
-    }
-    return content;
-}
 
 // The entries of the current directory, for telling that nothing was written.
 std::vector<std::string> entries() {
@@ -578,51 +563,6 @@ TEST_F(CompanionTest, ASuggestedCommandRunsAsItStands) {
     EXPECT_EQ(fixed.status, 0) << fixed.errors;
 }
 
-struct MeasuredRun {
-    int status;
-    std::string output;
-    std::string errors;
-    long peakKiB; // the largest resident size of the shell and what it ran
-};
-
-std::string contentOf(std::FILE* file) {
-    std::string text;
-    std::rewind(file);
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
-        text.append(buffer, got);
-    }
-    std::fclose(file);
-    return text;
-}
-
-// Runs `command` with /bin/sh in `directory`, as runCapturing does, and
-// takes the resources the shell and its children used from wait4, as
-// getrusage gives them for a child.
-MeasuredRun runMeasured(const std::string& directory, const std::string& command) {
-    std::FILE* output = std::tmpfile();
-    std::FILE* errors = std::tmpfile();
-    pid_t child = fork();
-    if (child == 0) {
-        int devNull = open("/dev/null", O_RDONLY);
-        dup2(devNull, 0);
-        dup2(fileno(output), 1);
-        dup2(fileno(errors), 2);
-        close_range(3, ~0U, 0);
-        setsid();
-        if (chdir(directory.c_str()) != 0) {
-            _exit(126);
-        }
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    rusage used{};
-    wait4(child, &status, 0, &used);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), contentOf(output),
-            contentOf(errors), used.ru_maxrss};
-}
-
 // Text, then a hole to 2 GiB: not binary by its first 8 KiB, and far past
 // the bound.
 void writeSparseFile(const std::string& name) {
@@ -644,8 +584,9 @@ struct EndlessCase {
 
 // No input keeps a companion reading for ever or growing: /dev/zero, a
 // 2 GiB sparse file and an endless pipe of text are each refused with
-// status 2 after the bound, in memory a small file also takes. The bound on
-// time is only a guard against a hang.
+// status 2 after the bound, in about the memory a small file takes (the
+// peak resident size of the child, from wait4). The bound on time is only a
+// guard against a hang.
 TEST_F(CompanionTest, EndlessAndHugeInputIsRefusedInBoundedMemory) {
     writeFile("QUIPZ.TXT", quipLines());
     writeFile("QUIPZ.BBS", bulletin);
@@ -663,14 +604,14 @@ TEST_F(CompanionTest, EndlessAndHugeInputIsRefusedInBoundedMemory) {
     const std::string guard = "timeout 120 ";
     long smallKiB = 0;
     for (const auto& program : {checkBinary, viewBinary}) {
-        MeasuredRun small = runMeasured(dir.path(), environment + programCommand(program));
+        CapturedRun small = run(program);
         ASSERT_EQ(small.status, 0) << small.errors;
         smallKiB = std::max(smallKiB, small.peakKiB);
     }
     for (const EndlessCase& c : cases) {
-        MeasuredRun result =
-            runMeasured(dir.path(), "export ASAN_OPTIONS=detect_leaks=0; " + c.command + guard +
-                                        programCommand(c.program) + " " + c.file);
+        CapturedRun result =
+            runCapturing(dir.path(), "export ASAN_OPTIONS=detect_leaks=0; " + c.command + guard +
+                                         programCommand(c.program) + " " + c.file);
         std::string what = c.program.substr(c.program.rfind('/') + 1) + " " + c.name;
         EXPECT_EQ(result.status, 2) << what << ": " << result.errors;
         EXPECT_EQ(result.output, "") << what;

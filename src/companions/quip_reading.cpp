@@ -243,6 +243,18 @@ void findLongLine(std::uint64_t lineNumber, Bytes content, std::vector<QuipFindi
     found.push_back(finding);
 }
 
+// Adds `finding`, about the first of `count` things of line `lineNumber`,
+// when there is one at all.
+void addFirstOf(QuipFinding& finding, std::uint64_t lineNumber, std::uint64_t count,
+                std::vector<QuipFinding>& found) {
+    if (count == 0) {
+        return;
+    }
+    finding.line = lineNumber;
+    finding.more = count - 1;
+    found.push_back(finding);
+}
+
 // UTF-8 in the text a run takes: the first character, and how many more.
 void findUtf8(std::uint64_t lineNumber, Bytes text, std::vector<QuipFinding>& found) {
     QuipFinding finding{QuipFindingKind::utf8Text};
@@ -259,12 +271,7 @@ void findUtf8(std::uint64_t lineNumber, Bytes text, std::vector<QuipFinding>& fo
         }
         at += length;
     }
-    if (characters == 0) {
-        return;
-    }
-    finding.line = lineNumber;
-    finding.more = characters - 1;
-    found.push_back(finding);
+    addFirstOf(finding, lineNumber, characters, found);
 }
 
 // Control bytes in the text a run takes, but the line feed, which has a
@@ -288,12 +295,7 @@ void findControlBytes(std::uint64_t lineNumber, Bytes text, std::vector<QuipFind
             finding.bellColumn = at + 1;
         }
     }
-    if (controls == 0) {
-        return;
-    }
-    finding.line = lineNumber;
-    finding.more = controls - 1;
-    found.push_back(finding);
+    addFirstOf(finding, lineNumber, controls, found);
 }
 
 void findColourCodes(std::uint64_t lineNumber, Bytes text, std::vector<QuipFinding>& found) {

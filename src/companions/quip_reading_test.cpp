@@ -3,6 +3,7 @@
 #include "companions/quip_reading.h"
 
 #include "companions/whole_file.h"
+#include "quip_lines.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -13,18 +14,6 @@
 #include <vector>
 
 namespace {
-
-// 100 lines "quip line N", CR LF, with the lines in `changed` replaced by
-// what it holds for them.
-std::string quipLines(const std::map<int, std::string>& changed = {}, int count = 100) {
-    std::string content;
-    for (int line = 1; line <= count; ++line) {
-        auto found = changed.find(line);
-        content +=
-            (found != changed.end() ? found->second : "quip line " + std::to_string(line)) + "\r\n";
-    }
-    return content;
-}
 
 class QuipReadingTest : public ::testing::Test {
   protected:
