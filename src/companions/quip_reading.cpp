@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <span>
 
 namespace {
@@ -81,10 +80,7 @@ bool readLines(const std::string& entry, LinePass& pass, QuipReading& reading) {
 
 // Where a run's text ends in `bytes`: at the first Ctrl-Z, or at the end.
 std::uint64_t textEndOf(Bytes bytes) {
-    const void* z = std::memchr(bytes.data(), ctrlZ, bytes.size());
-    return z != nullptr
-               ? static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(z) - bytes.data())
-               : bytes.size();
+    return static_cast<std::uint64_t>(std::find(bytes.begin(), bytes.end(), ctrlZ) - bytes.begin());
 }
 
 Bytes bytesOf(Bytes file, std::uint64_t from, std::uint64_t to) {
@@ -124,8 +120,8 @@ std::vector<std::uint8_t> copyOf(Bytes bytes) {
 // Unix line ends: a run, which ends lines at a carriage return only, reads
 // the whole file as one line.
 bool readsAsOneLine(Bytes text) {
-    return std::memchr(text.data(), lineFeed, text.size()) != nullptr &&
-           std::memchr(text.data(), carriageReturn, text.size()) == nullptr;
+    return std::find(text.begin(), text.end(), lineFeed) != text.end() &&
+           std::find(text.begin(), text.end(), carriageReturn) == text.end();
 }
 
 void findLoneLineFeeds(Bytes file, const LinePass& pass, std::vector<QuipFinding>& found) {

@@ -35,7 +35,8 @@ constexpr const char* usage =
     "  -V, --version   show the version and exit\n"
     "\n"
     "Exit status: 0 when the file was shown, 1 when standard output could not\n"
-    "be written, 2 when the file cannot be read.\n";
+    "be written, 2 when the file cannot be read (or is binary, or larger than\n"
+    "1 MiB).\n";
 
 constexpr auto pausePrompt = cp437("Press a key to go on");
 
