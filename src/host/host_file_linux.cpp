@@ -26,8 +26,10 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -209,7 +211,23 @@ bool openForReadingNow(const struct stat& status) {
 struct Place {
     int folder = AT_FDCWD;
     char name[NAME_MAX + 1] = {};
+    /// The entry is a link of /proc, which names an open file rather than
+    /// a path (/dev/stdin leads to one): the kernel follows it.
+    bool procLink = false;
 };
+
+// The O_NOFOLLOW that an open of `place` takes: none for a link of /proc.
+int noFollowFor(const Place& place) {
+    return place.procLink ? 0 : O_NOFOLLOW;
+}
+
+// Whether `folder` is of /proc, whose links no account but the process's
+// own user and root can make.
+bool inProc(int folder) {
+    struct statfs system {};
+    int looked = folder == AT_FDCWD ? ::statfs(".", &system) : ::fstatfs(folder, &system);
+    return looked == 0 && system.f_type == PROC_SUPER_MAGIC;
+}
 
 void moveTo(Place& place, int folder) {
     closeFolder(place.folder);
@@ -444,7 +462,8 @@ enum class LastPart : std::uint8_t {
 // Looks at the last part of the walk, named in `place`: a link's text is
 // walked in its place, anything else ends the walk, its status in `status`
 // (st_mode 0 where there is no such entry: a dangling link's target is
-// made). Gives 0 or an errno in `error`.
+// made). A link of /proc ends it too, with the status of what the kernel
+// finds through it. Gives 0 or an errno in `error`.
 LastPart takeLast(Place& place, Walk& walk, struct stat& status, int& error) {
     error = 0;
     if (statAtRetrying(place.folder, place.name, status, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -453,6 +472,13 @@ LastPart takeLast(Place& place, Walk& walk, struct stat& status, int& error) {
         return LastPart::ends;
     }
     if (!S_ISLNK(status.st_mode)) {
+        return LastPart::ends;
+    }
+    if (inProc(place.folder)) {
+        place.procLink = true;
+        if (statAtRetrying(place.folder, place.name, status, 0) != 0) {
+            error = errno;
+        }
         return LastPart::ends;
     }
     int link = openAtRetrying(place.folder, place.name, O_PATH | O_NOFOLLOW);
@@ -504,9 +530,11 @@ int followLinks(Place& place, struct stat& status) {
 // have come before the call that would wait for it.
 
 // Opens `place` as `access` (O_RDONLY or O_WRONLY) without waiting and not
-// through a link. A FIFO that has no reader yet refuses a writer with ENXIO.
+// through a link (but a link of /proc). A FIFO that has no reader yet
+// refuses a writer with ENXIO.
 int openWithoutWaiting(const Place& place, int access) {
-    return openAtRetrying(place.folder, place.name, access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    return openAtRetrying(place.folder, place.name,
+                          access | noFollowFor(place) | O_NONBLOCK | O_NOCTTY);
 }
 
 // Opens `place` again as `access`, waiting for the other end of a FIFO,
@@ -516,7 +544,7 @@ int openWaiting(const Place& place, int access) {
         errno = EINTR;
         return -1;
     }
-    return openAtRetrying(place.folder, place.name, access | O_NOFOLLOW | O_NOCTTY);
+    return openAtRetrying(place.folder, place.name, access | noFollowFor(place) | O_NOCTTY);
 }
 
 // Makes `fd`'s reads and writes wait again, as a FIFO's and a device's do.
@@ -791,6 +819,8 @@ int gatherFacts(const Target& target, WriteFacts& facts) {
         return error;
     }
     facts.file = describe(target.status, folder);
+    // What a link of /proc names is no entry of a folder to replace.
+    facts.file.writtenThrough = target.place.procLink;
     if (facts.file.kind != FileKind::missing &&
         retryUnlessInterrupted([&] {
             return ::faccessat(target.place.folder, target.place.name, W_OK, AT_EACCESS);

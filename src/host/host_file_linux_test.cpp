@@ -221,6 +221,32 @@ TEST_F(HostFileTest, ANewFileThatALivingRunHoldsIsLeftAlone) {
     EXPECT_TRUE(fileExists(".QUIPZ.BBS.l1ving"));
 }
 
+// A link of /proc names an open file, not a path (as /dev/stdin leads to
+// one): the kernel follows it, for the quip file and for the bulletin, which
+// is written through it.
+TEST_F(HostFileTest, ALinkOfProcIsFollowedByTheKernel) {
+    int quips[2];
+    int bulletin[2];
+    ASSERT_EQ(pipe(quips), 0);
+    ASSERT_EQ(pipe(bulletin), 0);
+    const std::string text = "setup\r\npunch\r\n";
+    ASSERT_EQ(write(quips[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(quips[1]);
+    ASSERT_EQ(symlink(("/proc/self/fd/" + std::to_string(quips[0])).c_str(), "QUIPZ.TXT"), 0);
+    ASSERT_EQ(symlink(("/proc/self/fd/" + std::to_string(bulletin[1])).c_str(), "QUIPZ.BBS"), 0);
+    ReadBack read = readWhole("QUIPZ.TXT");
+    EXPECT_EQ(read.code, 0);
+    EXPECT_EQ(read.text, text);
+    EXPECT_EQ(writeWhole("QUIPZ.BBS", "new"), 0);
+    ::close(bulletin[1]);
+    char got[16] = {};
+    EXPECT_EQ(::read(bulletin[0], got, sizeof got), 3);
+    EXPECT_EQ(std::string(got), "new");
+    ::close(quips[0]);
+    ::close(bulletin[0]);
+    EXPECT_EQ(entries("."), (std::vector<std::string>{"QUIPZ.BBS", "QUIPZ.TXT"}));
+}
+
 TEST_F(HostFileTest, NamesInOtherCaseAreFoundWhenTheExactOneIsMissing) {
     writeFile("quipz.txt", "lower\r\n");
     ReadBack lower = readWhole("QUIPZ.TXT");
