@@ -44,6 +44,11 @@ int readCommandLine(int argc, char** argv, const CommandLine& line, std::string&
         options.push_back({flag.name, no_argument, nullptr, flag.letter});
         letters += flag.letter;
     }
+    for (const CommandOption& option : line.options) {
+        options.push_back({option.name, required_argument, nullptr, option.letter});
+        letters += option.letter;
+        letters += ':';
+    }
     options.push_back({"help", no_argument, nullptr, 'h'});
     options.push_back({"version", no_argument, nullptr, 'V'});
     options.push_back({nullptr, 0, nullptr, 0});
@@ -58,6 +63,13 @@ int readCommandLine(int argc, char** argv, const CommandLine& line, std::string&
             std::fputs(versionText().c_str(), stdout);
             return statusClean;
         }
+        auto option = std::find_if(line.options.begin(), line.options.end(),
+                                   [got](const CommandOption& o) { return o.letter == got; });
+        if (option != line.options.end()) {
+            *option->value = optarg;
+            *option->given = true;
+            continue;
+        }
         auto flag = std::find_if(line.flags.begin(), line.flags.end(),
                                  [got](const CommandFlag& f) { return f.letter == got; });
         if (flag == line.flags.end()) {
@@ -66,6 +78,15 @@ int readCommandLine(int argc, char** argv, const CommandLine& line, std::string&
             return statusCannotRead;
         }
         *flag->given = true;
+    }
+    if (line.files != nullptr) {
+        line.files->assign(argv + optind, argv + argc);
+        if (line.files->empty()) {
+            printUsageError(std::string("no ") + line.filesName + " named");
+            return statusCannotRead;
+        }
+        file = line.files->front();
+        return statusGoOn;
     }
     if (argc - optind > 1) {
         printUsageError(std::string("only one FILE can be ") + line.fileVerb + ", not also '" +
