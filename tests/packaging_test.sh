@@ -420,6 +420,26 @@ printf 'Caf\xc3\xa9 \xe2\x96\x88\n' >"$convert/quips.txt"
 (cd "$convert" && sh -c "$iconv_line") || fail "the manual page's iconv line failed: $iconv_line"
 cmp -s "$convert/QUIPZ.TXT" <(printf 'Caf\x82 \xdb\r\n') ||
     fail "the manual page's iconv line gave $(od -An -c "$convert/QUIPZ.TXT")"
+# A character that code page 437 lacks stops it with an error, the quip file
+# as it was.
+printf '\xe2\x80\x9cQuoted\xe2\x80\x9d\n' >"$convert/quips.txt"
+(cd "$convert" && sh -c "$iconv_line") 2>/dev/null &&
+    fail "the manual page's iconv line ended with status 0 on a character code page 437 lacks"
+cmp -s "$convert/QUIPZ.TXT" <(printf 'Caf\x82 \xdb\r\n') ||
+    fail "the manual page's iconv line changed QUIPZ.TXT when iconv failed"
+
+# Every schedule the README and the manual pages give starts the run at a
+# random moment: the time of day draws the quip.
+schedules=$( (cat "$source/README.md"
+    for page in "$prefix"/share/man/man1/*.1.gz; do
+        mandoc -Tascii "$page" | sed 's/.\x08//g'
+    done) | grep -E '^ *0 0 \* \* \* ')
+[ -n "$schedules" ] || fail "no schedule found in the README and the manual pages"
+while read -r line; do
+    [[ $line == "0 0 * * *  sleep \$(shuf -i 0-3599 -n 1) && "* ]] ||
+        fail "a schedule without the random delay: $line"
+done <<<"$schedules"
+
 echo "== the systemd units"
 if command -v systemd-analyze >/dev/null; then
     # verify wants ExecStart= to exist and man:quipz(1) to resolve: the
