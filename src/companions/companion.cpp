@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <getopt.h>
@@ -142,4 +143,16 @@ std::string describeFailure(const std::string& entry, int error) {
 bool looksBinary(std::span<const std::uint8_t> sample) {
     std::size_t nuls = static_cast<std::size_t>(std::count(sample.begin(), sample.end(), 0));
     return nuls >= 4 && nuls * 512 >= sample.size();
+}
+
+void watchEndingSignals(void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        struct sigaction before {};
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) {
+            sigaction(signal, &action, nullptr);
+        }
+    }
 }

@@ -97,3 +97,8 @@ inline constexpr std::size_t binarySampleSize = 8192;
 /// four or more and at least one in 512. A stray NUL in a text file is a
 /// finding of its own, not a reason to refuse the file.
 bool looksBinary(std::span<const std::uint8_t> sample);
+
+/// Has `handler` called for the signals that end a command (SIGINT,
+/// SIGTERM, SIGHUP, SIGQUIT), but those ignored at the start, which stay
+/// ignored as under nohup. The handler ends the process itself.
+void watchEndingSignals(void (*handler)(int));
