@@ -98,20 +98,21 @@ void endBySignal(int signal) {
     ::raise(signal);
 }
 
-void watchEndingSignals() {
-    struct sigaction action {};
-    action.sa_handler = endBySignal;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-        struct sigaction before {};
-        // A signal ignored at the start stays ignored, as under nohup.
-        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) {
-            sigaction(signal, &action, nullptr);
+constexpr CollectionFormat formats[] = {CollectionFormat::fortune, CollectionFormat::paragraphs,
+                                        CollectionFormat::quipz};
+constexpr TextEncoding encodings[] = {TextEncoding::utf8, TextEncoding::codePage437,
+                                      TextEncoding::latin1};
+
+// The one of `values` that `nameOf` calls `name`, in `picked`.
+template <typename Value, std::size_t count>
+bool pickByName(const std::string& name, const Value (&values)[count], const char* (*nameOf)(Value),
+                std::optional<Value>& picked) {
+    for (Value value : values) {
+        if (name == nameOf(value)) {
+            picked = value;
         }
     }
-    // A file-size limit fails the write, which says so, instead of killing
-    // the process.
-    ::signal(SIGXFSZ, SIG_IGN);
+    return picked.has_value();
 }
 
 int readSettings(int argc, char** argv, Settings& settings, std::vector<std::string>& sources) {
@@ -136,28 +137,13 @@ int readSettings(int argc, char** argv, Settings& settings, std::vector<std::str
     if (outputGiven) {
         settings.output = output;
     }
-    if (formatGiven) {
-        for (auto known :
-             {CollectionFormat::fortune, CollectionFormat::paragraphs, CollectionFormat::quipz}) {
-            if (format == formatName(known)) {
-                settings.rules.format = known;
-            }
-        }
-        if (!settings.rules.format) {
-            printUsageError("unknown format '" + format + "': fortune, paragraphs or quipz");
-            return statusCannotRead;
-        }
+    if (formatGiven && !pickByName(format, formats, formatName, settings.rules.format)) {
+        printUsageError("unknown format '" + format + "': fortune, paragraphs or quipz");
+        return statusCannotRead;
     }
-    if (encodingGiven) {
-        for (auto known : {TextEncoding::utf8, TextEncoding::codePage437, TextEncoding::latin1}) {
-            if (encoding == encodingName(known)) {
-                settings.rules.encoding = known;
-            }
-        }
-        if (!settings.rules.encoding) {
-            printUsageError("unknown encoding '" + encoding + "': utf-8, cp437 or latin1");
-            return statusCannotRead;
-        }
+    if (encodingGiven && !pickByName(encoding, encodings, encodingName, settings.rules.encoding)) {
+        printUsageError("unknown encoding '" + encoding + "': utf-8, cp437 or latin1");
+        return statusCannotRead;
     }
     if (widthGiven) {
         unsigned value = 0;
@@ -221,6 +207,13 @@ class Import {
   public:
     explicit Import(const Settings& settings)
         : settings_(settings), collection_(settings.rules, settings.verbose) {}
+    ~Import() {
+        if (startFolder_ >= 0) {
+            ::close(startFolder_);
+        }
+    }
+    Import(const Import&) = delete;
+    Import& operator=(const Import&) = delete;
 
     // Reads every source, each in its folder as the run finds its files;
     // the count of those read.
@@ -331,10 +324,13 @@ class Import {
         return text;
     }
 
+    // What may tell why nothing was usable.
     std::string formatHint() const {
-        return settings_.rules.format ? ""
-                                      : " (--format tells how to read a source, --verbose "
-                                        "what was skipped)";
+        std::string hint = settings_.rules.format ? "" : "--format tells how to read a source";
+        if (!settings_.verbose) {
+            hint += (hint.empty() ? "" : ", ") + std::string("--verbose what was skipped");
+        }
+        return hint.empty() ? hint : " (" + hint + ")";
     }
 
     void listSkips() const {
@@ -468,7 +464,10 @@ int main(int argc, char** argv) {
     if (status != statusGoOn) {
         return status;
     }
-    watchEndingSignals();
+    watchEndingSignals(endBySignal);
+    // A file-size limit fails the write, which says so, instead of killing
+    // the process.
+    ::signal(SIGXFSZ, SIG_IGN);
     Import import(settings);
     if (import.readSources(sources) == 0) {
         printError(sources.size() == 1 ? "the source cannot be read; nothing written"
