@@ -1,10 +1,12 @@
 // Gives arbitrary bytes to quipz-import's reading as a source, in pieces of
 // arbitrary sizes, under reading rules the input picks. Whatever the bytes,
 // the day's file must be 100 lines ended by CR LF, each of 1 to 80 bytes
-// with no control byte and no 0xFF, within the width asked for; or there is
-// no usable quip. Any other fault is caught by the sanitizers.
+// with no control byte and no 0xFF, within the width asked for, and one in
+// which quipz-check finds nothing; or there is no usable quip. Any other
+// fault is caught by the sanitizers.
 #include "companions/day_order.h"
 #include "companions/display_codes.h"
+#include "companions/quip_check.h"
 #include "companions/quip_collection.h"
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +52,36 @@ void checkDayFile(const std::string& file, unsigned width) {
     check(lines == 100, "not 100 lines");
 }
 
+// The day's file lives in a folder of its own, made once and removed at
+// the end of the run.
+std::string folder;
+
+void removeFolder() {
+    std::remove((folder + "/QUIPZ.TXT").c_str());
+    rmdir(folder.c_str());
+}
+
+void checkAsQuipFile(const std::string& file) {
+    static bool entered = [] {
+        const char* temporary = std::getenv("TMPDIR");
+        std::string pattern =
+            std::string(temporary != nullptr ? temporary : "/tmp") + "/quipz-import-fuzz-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) {
+            return false;
+        }
+        folder = pattern;
+        std::atexit(removeFolder);
+        return true;
+    }();
+    check(entered, "no folder for the day's file");
+    FILE* out = std::fopen("QUIPZ.TXT", "wb");
+    check(out != nullptr && std::fwrite(file.data(), 1, file.size(), out) == file.size() &&
+              std::fclose(out) == 0,
+          "cannot write the day's file");
+    QuipCheck result = checkQuipFile("QUIPZ.TXT", "QUIPZ.TXT");
+    check(result.code == 0 && result.findings.empty(), "quipz-check finds something in it");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -80,6 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     std::vector<std::size_t> order = drawOrder(collection.quips(), defaultSeed);
-    checkDayFile(dayFile(collection.quips(), order, day), rules.width);
+    std::string file = dayFile(collection.quips(), order, day);
+    checkDayFile(file, rules.width);
+    checkAsQuipFile(file);
     return 0;
 }
