@@ -19,9 +19,12 @@ written here, apart from the program's.
   unusable, each named as U+XXXX at its FILE:LINE.
 
 A cross build's programs run under the target's emulator, given as the
-words after QUIPZ; the order must come out the same there.
+words after QUIPZ; the order must come out the same there. A sanitizer
+build (--sanitized), whose import of the collection costs a second, makes
+the files of the first and the last day only: the days between are the
+same code on other data.
 
-Usage: import_collection_test.py QUIPZ_IMPORT QUIPZ_CHECK QUIPZ [EMULATOR...]
+Usage: import_collection_test.py [--sanitized] QUIPZ_IMPORT QUIPZ_CHECK QUIPZ [EMULATOR...]
 """
 
 import datetime
@@ -246,9 +249,10 @@ def day_file(quips, seed, day):
 # -- the programs ----------------------------------------------------------------
 
 class Programs:
-    def __init__(self, importer, checker, quipz, emulator):
+    def __init__(self, importer, checker, quipz, emulator, sanitized):
         self.importer, self.checker, self.quipz = importer, checker, quipz
         self.emulator = emulator
+        self.sanitized = sanitized
         self.environment = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
 
     def run(self, program, arguments, folder):
@@ -319,6 +323,8 @@ def test_collection(programs, scratch):
             f"each file's entries are strfile's count ({len(strfile)} indexes)")
 
     days = [FIRST_DAY + datetime.timedelta(days=d) for d in range(-(-n // 50))]
+    if programs.sanitized:
+        days = [days[0], days[-1]]
     files = [first.stdout] + [programs.day(names, day, scratch).stdout for day in days[1:]]
     shown = [pairs_of(file) for file in files]
     verdict(all(ok for ok, _ in shown), "every day's file is 100 CR LF lines of 1 to 80 bytes "
@@ -326,10 +332,13 @@ def test_collection(programs, scratch):
     written = [pair for _, pairs in shown for pair in pairs]
     verdict(set(written) <= set(quips), "every quip written is a quip of the reading",
             str(sorted(set(written) - set(quips))[:2]))
-    verdict(set(written) == set(quips), f"over {len(days)} days every usable quip shows",
-            f"{len(set(quips) - set(written))} never did")
-    lasting = [pair for _, pairs in shown[:n // 50] for pair in pairs]
-    verdict(len(lasting) == len(set(lasting)), f"over {n // 50} days no quip shows twice")
+    if programs.sanitized:
+        print("the days between the first and the last: not made in a sanitizer build")
+    else:
+        verdict(set(written) == set(quips), f"over {len(days)} days every usable quip shows",
+                f"{len(set(quips) - set(written))} never did")
+        lasting = [pair for _, pairs in shown[:n // 50] for pair in pairs]
+        verdict(len(lasting) == len(set(lasting)), f"over {n // 50} days no quip shows twice")
     verdict(all(file == day_file(quips, b"quipz", day) for file, day in zip(files, days)),
             "every day's file is the documented order's, for the default seed")
     again = programs.day(names, FIRST_DAY, scratch).stdout
@@ -405,8 +414,11 @@ def test_characters(programs, scratch):
 
 
 def main():
-    importer, checker, quipz = (os.path.abspath(a) for a in sys.argv[1:4])
-    programs = Programs(importer, checker, quipz, sys.argv[4:])
+    arguments = sys.argv[1:]
+    sanitized = arguments[:1] == ["--sanitized"]
+    arguments = arguments[1:] if sanitized else arguments
+    importer, checker, quipz = (os.path.abspath(a) for a in arguments[:3])
+    programs = Programs(importer, checker, quipz, arguments[3:], sanitized)
     if not os.path.isfile(os.path.join(COLLECTION, "fortunes")):
         print(f"{COLLECTION} has no collection: scripts/test-tools installs fortune-mod, "
               "fortunes-min and fortunes")
