@@ -1,10 +1,12 @@
 // Gives arbitrary bytes to the companions as a display file and as a quip
 // file. The display codes must cover the input exactly, token by token; the
-// check must read any file without a failure, and give its findings in the
-// order of their lines. Any other fault is caught by the sanitizers.
+// check must read any file without a failure, give its findings in the
+// order of their lines, and word them with no byte that a terminal acts
+// on. Any other fault is caught by the sanitizers.
 #include "companions/ansi_art.h"
 #include "companions/display_codes.h"
 #include "companions/quip_check.h"
+#include "companions/quoting.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +22,21 @@ void check(bool holds, const char* what) {
     if (!holds) {
         std::fprintf(stderr, "companions_fuzz: %s\n", what);
         std::abort();
+    }
+}
+
+// No C0 control, DEL or C1 control (as a byte, or as UTF-8), nor a byte of
+// no UTF-8 character.
+void checkShowable(const std::string& message) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(message.data());
+    for (std::size_t at = 0; at < message.size(); ++at) {
+        check(bytes[at] >= 0x20 && bytes[at] != 0x7F, "a control byte in a message");
+        if (bytes[at] >= 0x80) {
+            std::size_t length = utf8SequenceLength(bytes + at, message.size() - at);
+            check(length != 0, "a byte of no UTF-8 character in a message");
+            check(!(bytes[at] == 0xC2 && bytes[at + 1] < 0xA0), "a C1 control in a message");
+            at += length - 1;
+        }
     }
 }
 
@@ -47,8 +64,8 @@ void removeFolder() {
 void checkAsQuipFile(std::span<const std::uint8_t> bytes) {
     static bool entered = [] {
         const char* temporary = std::getenv("TMPDIR");
-        std::string pattern = std::string(temporary != nullptr ? temporary : "/tmp") +
-                              "/quipz-fuzz-XXXXXX";
+        std::string pattern =
+            std::string(temporary != nullptr ? temporary : "/tmp") + "/quipz-fuzz-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) {
             return false;
         }
@@ -61,12 +78,14 @@ void checkAsQuipFile(std::span<const std::uint8_t> bytes) {
     check(file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
               std::fclose(file) == 0,
           "cannot write the quip file");
-    QuipCheck result = checkQuipFile("QUIPZ.TXT", "QUIPZ.TXT");
-    check(result.code == 0 && !result.changed, "a readable file was not read");
+    QuipReading result = readQuipFile("QUIPZ.TXT");
+    check(result.state == QuipFileState::read || result.state == QuipFileState::binary,
+          "a readable file was not read");
     for (std::size_t i = 0; i < result.findings.size(); ++i) {
         check(result.findings[i].line >= 1, "a finding before line 1");
         check(i == 0 || result.findings[i - 1].line <= result.findings[i].line,
               "findings out of the order of their lines");
+        checkShowable(findingMessage(result.findings[i], "QUIPZ.TXT"));
     }
 }
 

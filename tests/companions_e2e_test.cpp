@@ -2,6 +2,7 @@
 // terminal: every finding of the check on a small quip file of its own, the
 // view's ANSI art and its output errors, and the bad input of both.
 
+#include "quip_lines.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -19,23 +20,12 @@
 
 namespace {
 
+const std::string quipzBinary = QUIPZ_BINARY;
 const std::string checkBinary = QUIPZ_CHECK_BINARY;
 const std::string viewBinary = QUIPZ_VIEW_BINARY;
 const std::string sampleQuips = QUIPZ_SAMPLE_QUIPS;
 
 const std::string environment = "export ASAN_OPTIONS=detect_leaks=0; exec ";
-
-// 100 lines "quip line N", CR LF, with the lines in `changed` replaced by
-// what it holds for them.
-std::string quipLines(const std::map<int, std::string>& changed = {}, int count = 100) {
-    std::string content;
-    for (int line = 1; line <= count; ++line) {
-        auto found = changed.find(line);
-        content +=
-            (found != changed.end() ? found->second : "quip line " + std::to_string(line)) + "\r\n";
-    }
-    return content;
-}
 
 // The entries of the current directory, for telling that nothing was written.
 std::vector<std::string> entries() {
@@ -125,11 +115,15 @@ std::vector<CheckCase> checkCases() {
         {"LongLine",
          quipLines({{5, std::string(80, 'k') + "the cut part"}}),
          {5},
-         {"line of 92 bytes", "cuts \"the cut part\""}},
+         {"line of 92 bytes", "cuts 'the cut part'"}},
+        {"EightyOneBytes",
+         quipLines({{100, std::string(80, 'k') + "z"}}),
+         {100},
+         {"line of 81 bytes: a run takes the first 80 and cuts 'z'"}},
         {"CtrlZBeforeTheEnd",
          quipLines({}, 6) + "\x1A" + quipLines({}, 94),
          {7, 7},
-         {"Ctrl-Z ends the text here", "which begin \"quip line 1\"", "ends after line 6"}},
+         {"Ctrl-Z ends the text here", "which begin 'quip line 1'", "ends after line 6"}},
         {"EmptyLine",
          quipLines({{10, ""}}),
          {10},
@@ -137,7 +131,7 @@ std::vector<CheckCase> checkCases() {
         {"Utf8Text",
          quipLines({{3, "Caf\xC3\xA9 society"}}),
          {3},
-         {"UTF-8 text at column 4", "\"é\" shows to callers as \"├⌐\"",
+         {"UTF-8 text at column 4", "'é' shows to callers as '├⌐'",
           "iconv -f UTF-8 -t CP437 QUIPZ.TXT"}},
         {"Tab", quipLines({{4, "a\tb"}}), {4}, {"control byte TAB at column 2"}},
         {"EscapeAndBell",
@@ -148,7 +142,7 @@ std::vector<CheckCase> checkCases() {
         {"MalformedColourCode",
          quipLines({{8, "red @0G@ alert"}, {9, "fine @0C@ colour"}}),
          {8},
-         {"\"@0G@\" at column 5 is no colour code"}},
+         {"'@0G@' at column 5 is no colour code"}},
     };
 }
 
@@ -178,8 +172,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, CheckFinds, ::testing::ValuesIn(checkCases())
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // Clean files: the sample, a DOS editor's Ctrl-Z at the very end, empty
-// lines after the 100th, lone CR line ends, and a name in lower case as a
-// run finds it.
+// lines after the 100th, lone CR line ends, a name in lower case as a run
+// finds it, and lines of exactly the 80 bytes a run takes.
 TEST_F(CompanionTest, CleanFilesGiveNoOutputAndStatus0) {
     const std::pair<std::string, std::string> files[] = {
         {"QUIPZ.TXT", readText(sampleQuips)},
@@ -192,6 +186,7 @@ TEST_F(CompanionTest, CleanFilesGiveNoOutputAndStatus0) {
              return lines;
          }()},
         {"quipz.txt", quipLines({{1, "@0C@red@07@ and @PAUSE@ are codes"}})},
+        {"QUIPZ.TXT", quipLines({{1, std::string(80, 'x')}, {100, std::string(80, 'y')}})},
     };
     for (const auto& [name, content] : files) {
         std::filesystem::remove("QUIPZ.TXT");
@@ -368,6 +363,295 @@ TEST_F(CompanionTest, TheViewFindsTheBulletinInAnyCase) {
     CapturedRun result = run(viewBinary, "--ansi");
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_EQ(result.output.rfind("\x1b[2J", 0), 0u);
+}
+
+// Where `output` holds a byte that a terminal acts on or cannot read: a C0
+// control other than the line feed that ends each message, DEL, a C1
+// control (raw, or as UTF-8), a byte of no UTF-8 character. "" when none.
+std::string actingByteIn(const std::string& output) {
+    auto byteAt = [&output](std::size_t at) { return static_cast<unsigned char>(output[at]); };
+    for (std::size_t at = 0; at < output.size(); ++at) {
+        unsigned char byte = byteAt(at);
+        std::string where = "byte " + std::to_string(byte) + " at " + std::to_string(at);
+        if ((byte < 0x20 && byte != '\n') || byte == 0x7F) {
+            return where;
+        }
+        if (byte < 0x80) {
+            continue;
+        }
+        std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 0;
+        if (length == 0 || byte > 0xF4 || at + length > output.size()) {
+            return where;
+        }
+        for (std::size_t i = 1; i < length; ++i) {
+            if ((byteAt(at + i) & 0xC0) != 0x80) {
+                return where;
+            }
+        }
+        if (byte == 0xC2 && byteAt(at + 1) < 0xA0) {
+            return where + " (C1)";
+        }
+        at += length - 1;
+    }
+    return "";
+}
+
+struct HostileCase {
+    const char* name;
+    std::map<std::string, std::string> files; // name and content
+    const std::string& program;
+    std::string arguments; // for the shell
+    int status;
+    std::vector<std::string> says; // on standard error, as quoted there
+};
+
+void PrintTo(const HostileCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const std::string titleAndClear = "name\x1b]0;TITLE\a\x1b[2J";
+const std::string titleAndClearShown = "'name'$'\\033'']0;TITLE'$'\\a\\033''[2J'";
+
+std::string unixLines() {
+    std::string lines = quipLines();
+    lines.erase(std::remove(lines.begin(), lines.end(), '\r'), lines.end());
+    return lines;
+}
+
+std::vector<HostileCase> hostileCases() {
+    return {
+        {"EscapesInTheNameOfAQuipFile",
+         {{titleAndClear, unixLines()}},
+         checkBinary,
+         shellQuoted(titleAndClear),
+         1,
+         {titleAndClearShown + ":1: no carriage return",
+          "fix it with: unix2dos " + titleAndClearShown + " (or: sed -i 's/\\r*$/\\r/' " +
+              titleAndClearShown + ")"}},
+        {"ShellMetacharactersInTheName",
+         {{"x;touch PWNED;.TXT", quipLines({{3, "Caf\xC3\xA9"}})}},
+         checkBinary,
+         shellQuoted("x;touch PWNED;.TXT"),
+         1,
+         {"'x;touch PWNED;.TXT':3: UTF-8 text",
+          "iconv -f UTF-8 -t CP437 'x;touch PWNED;.TXT' >NEW"}},
+        {"ANameLikeAnOption",
+         {{"-n.TXT", unixLines()}},
+         checkBinary,
+         "-- -n.TXT",
+         1,
+         {"-n.TXT:1: no carriage return",
+          "unix2dos ./-n.TXT (or: sed -i 's/\\r*$/\\r/' ./-n.TXT)"}},
+        {"AC1ControlInAMissingName",
+         {},
+         checkBinary,
+         shellQuoted("c\xC2\x9B.TXT"),
+         2,
+         {"quipz-check: 'c'$'\\302\\233''.TXT': No such file or directory"}},
+        {"EscapesInAFolderName",
+         {},
+         checkBinary,
+         shellQuoted("no\x1b]0;x\a/QUIPZ.TXT"),
+         2,
+         {"quipz-check: 'no'$'\\033'']0;x'$'\\a''/': No such file or directory"}},
+        {"EscapesInAnOption",
+         {},
+         checkBinary,
+         shellQuoted("--\x1b[2J"),
+         2,
+         {"quipz-check: unrecognized option '--'$'\\033''[2J'"}},
+        {"EscapesInAShortOption",
+         {},
+         viewBinary,
+         shellQuoted("-\x1b"),
+         2,
+         {"quipz-view: invalid option -- $'\\033'"}},
+        {"EscapesInASecondFile",
+         {},
+         viewBinary,
+         "ONE " + shellQuoted(titleAndClear),
+         2,
+         {"not also " + titleAndClearShown}},
+        // What a run takes of a line, the part it cuts, a UTF-8 C1 control
+        // and what lies behind a Ctrl-Z: each shown, none sent.
+        {"ControlBytesInTheQuips",
+         {{"QUIPZ.TXT", quipLines({{1, "a\x1b]0;TITLE\ab"},
+                                   {2, std::string(80, 'k') + "\x1b[2J\x9B"},
+                                   {3, "\xC2\x9Bx"}},
+                                  6) +
+                            "\x1A\x1b[2J\ahidden\r\n"}},
+         checkBinary,
+         "",
+         1,
+         {"QUIPZ.TXT:1: control byte ESC at column 2 (and 1 more)", "the escape (ESC) at column 2",
+          "the bell (BEL) at column 11", "cuts $'\\033''[2J¢'",
+          "QUIPZ.TXT:3: UTF-8 text at column 1: $'\\302\\233' shows to callers as '┬¢'",
+          "which begin $'\\033''[2J'$'\\a''hidden'"}},
+        {"EscapesInTheNameOfAMissingBulletin",
+         {},
+         viewBinary,
+         shellQuoted(titleAndClear),
+         2,
+         {"quipz-view: " + titleAndClearShown + ": No such file or directory"}},
+        {"EscapesInTheNameOfABinaryBulletin",
+         {{titleAndClear, std::string(64, '\0')}},
+         viewBinary,
+         "--ansi " + shellQuoted(titleAndClear),
+         2,
+         {"quipz-view: " + titleAndClearShown + ": a binary file"}},
+    };
+}
+
+class HostileInput : public CompanionTest, public ::testing::WithParamInterface<HostileCase> {};
+
+// Names and quips that another account of a shared folder may have made:
+// every message shows them quoted, and no byte of theirs reaches the
+// terminal.
+TEST_P(HostileInput, IsShownQuotedAndNeverSent) {
+    const HostileCase& c = GetParam();
+    for (const auto& [name, content] : c.files) {
+        writeFile(name, content);
+    }
+    CapturedRun result = run(c.program, c.arguments);
+    EXPECT_EQ(result.status, c.status) << result.errors;
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(actingByteIn(result.errors), "") << result.errors;
+    for (const std::string& text : c.says) {
+        EXPECT_NE(result.errors.find(text), std::string::npos) << text << "\n" << result.errors;
+    }
+    EXPECT_FALSE(fileExists("PWNED"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, HostileInput, ::testing::ValuesIn(hostileCases()),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// The text between `from` and the last `to` of the line of `output` that
+// holds `from`.
+std::string commandIn(const std::string& output, const std::string& from, const std::string& to) {
+    std::size_t start = output.find(from);
+    if (start == std::string::npos) {
+        return "";
+    }
+    start += from.size();
+    std::size_t lineEnd = output.find('\n', start);
+    std::size_t end = output.rfind(to, lineEnd);
+    return end == std::string::npos || end < start ? "" : output.substr(start, end - start);
+}
+
+// The commands a finding suggests, copied from the message into a shell as
+// they stand: they fix the file named by its odd name, and run nothing else.
+TEST_F(CompanionTest, ASuggestedCommandRunsAsItStands) {
+    const std::string name = "x;touch PWNED;.TXT";
+    std::string lines = quipLines({{1, "Caf\xC3\xA9 society"}});
+    lines.erase(std::remove(lines.begin(), lines.end(), '\r'), lines.end());
+    writeFile(name, lines);
+    CapturedRun first = run(checkBinary, shellQuoted(name));
+    ASSERT_EQ(first.status, 1) << first.errors;
+    std::string sed = commandIn(first.errors, "(or: ", ")");
+    std::string iconv = commandIn(first.errors, "convert the file with: ", ", then put NEW");
+    ASSERT_NE(sed, "") << first.errors;
+    ASSERT_NE(iconv, "") << first.errors;
+
+    ASSERT_EQ(runInDirectory(dir.path(), "exec bash -c " + shellQuoted(sed)).status, 0) << sed;
+    EXPECT_FALSE(fileExists("PWNED"));
+    EXPECT_EQ(readText(name), quipLines({{1, "Caf\xC3\xA9 society"}}));
+    ASSERT_EQ(runInDirectory(dir.path(), "exec bash -c " + shellQuoted(iconv)).status, 0) << iconv;
+    EXPECT_FALSE(fileExists("PWNED"));
+    EXPECT_EQ(readText("NEW"), quipLines({{1, "Caf\x82 society"}}));
+    std::filesystem::rename("NEW", name);
+    CapturedRun fixed = run(checkBinary, shellQuoted(name));
+    EXPECT_EQ(fixed.status, 0) << fixed.errors;
+}
+
+// Text, then a hole to 2 GiB: not binary by its first 8 KiB, and far past
+// the bound.
+void writeSparseFile(const std::string& name) {
+    std::string text;
+    while (text.size() < 16 * 1024) {
+        text += quipLines();
+    }
+    writeFile(name, text);
+    std::filesystem::resize_file(name, std::uintmax_t{2} << 30);
+}
+
+struct EndlessCase {
+    const char* name;
+    const std::string& program;
+    std::string command; // before the program's arguments: a pipe into it
+    std::string file;
+    std::string says;
+};
+
+// No input keeps a companion reading for ever or growing: /dev/zero, a
+// 2 GiB sparse file and an endless pipe of text are each refused with
+// status 2 after the bound, in about the memory a small file takes (the
+// peak resident size of the child, from wait4). The bound on time is only a
+// guard against a hang.
+TEST_F(CompanionTest, EndlessAndHugeInputIsRefusedInBoundedMemory) {
+    writeFile("QUIPZ.TXT", quipLines());
+    writeFile("QUIPZ.BBS", bulletin);
+    writeSparseFile("huge.txt");
+    const EndlessCase cases[] = {
+        {"zero", checkBinary, "", "/dev/zero", "/dev/zero: a binary file"},
+        {"zero", viewBinary, "", "/dev/zero", "/dev/zero: a binary file"},
+        {"zero --ansi", viewBinary, "", "--ansi /dev/zero", "/dev/zero: a binary file"},
+        {"sparse", checkBinary, "", "huge.txt", "huge.txt: larger than 1 MiB"},
+        {"sparse", viewBinary, "", "huge.txt", "huge.txt: larger than 1 MiB"},
+        {"sparse --ansi", viewBinary, "", "--ansi huge.txt", "huge.txt: larger than 1 MiB"},
+        {"pipe", checkBinary, "yes quip line | ", "/dev/stdin", "/dev/stdin: larger than 1 MiB"},
+        {"pipe", viewBinary, "yes quip line | ", "/dev/stdin", "/dev/stdin: larger than 1 MiB"},
+    };
+    const std::string guard = "timeout 120 ";
+    long smallKiB = 0;
+    for (const auto& program : {checkBinary, viewBinary}) {
+        CapturedRun small = run(program);
+        ASSERT_EQ(small.status, 0) << small.errors;
+        smallKiB = std::max(smallKiB, small.peakKiB);
+    }
+    for (const EndlessCase& c : cases) {
+        CapturedRun result =
+            runCapturing(dir.path(), "export ASAN_OPTIONS=detect_leaks=0; " + c.command + guard +
+                                         programCommand(c.program) + " " + c.file);
+        std::string what = c.program.substr(c.program.rfind('/') + 1) + " " + c.name;
+        EXPECT_EQ(result.status, 2) << what << ": " << result.errors;
+        EXPECT_EQ(result.output, "") << what;
+        EXPECT_NE(result.errors.find(c.says), std::string::npos) << what << ": " << result.errors;
+        // The bound is 1 MiB; what is read of it and the pieces it is read
+        // by stay well inside 16 MiB more than a small file takes.
+        EXPECT_LT(result.peakKiB, smallKiB + 16 * 1024)
+            << what << ": " << result.peakKiB << " KiB, a small file " << smallKiB << " KiB";
+    }
+}
+
+// Two names that match ignoring case and none exactly: a run takes neither
+// and ends with 002, and the companions, which find files by the run's own
+// lookup, refuse them alike and say why.
+TEST_F(CompanionTest, AnAmbiguousFolderIsRefusedByTheRunAndTheCompanionsAlike) {
+    writeFile("quipz.txt", quipLines());
+    writeFile("Quipz.TXT", quipLines());
+    writeFile("quipz.bbs", bulletin);
+    writeFile("Quipz.BBS", bulletin);
+    std::vector<std::string> before = entries();
+    const std::string why = ": no file of this very name, and several that match it ignoring "
+                            "case (";
+    const std::string noGuess = "), so a run takes none of them rather than guess";
+
+    CapturedRun quipz = run(quipzBinary);
+    EXPECT_EQ(quipz.status, 2);
+    EXPECT_EQ(quipz.output, "Runtime error 002 at 0002:0010.\r\n");
+    CapturedRun check = run(checkBinary);
+    EXPECT_EQ(check.status, 2);
+    EXPECT_EQ(check.errors, "quipz-check: QUIPZ.TXT" + why + "Quipz.TXT, quipz.txt" + noGuess +
+                                " (a run of quipz ends with Runtime error 002)\n");
+    for (const char* arguments : {"--ansi", "--no-pause"}) {
+        CapturedRun view = run(viewBinary, arguments);
+        EXPECT_EQ(view.status, 2) << arguments;
+        EXPECT_EQ(view.output, "") << arguments;
+        EXPECT_EQ(view.errors,
+                  "quipz-view: QUIPZ.BBS" + why + "Quipz.BBS, quipz.bbs" + noGuess + "\n")
+            << arguments;
+    }
+    EXPECT_EQ(entries(), before);
 }
 
 TEST_F(CompanionTest, AFullDiskUnderTheViewIsStatus1) {

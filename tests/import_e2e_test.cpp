@@ -420,7 +420,7 @@ TEST_F(ImportTest, CommandLineConventions) {
         {"--date=27-01-01 x", 2, "", "the date '27-01-01'"},
         {"--format=strfile x", 2, "", "unknown format 'strfile'"},
         {"-e utf16 x", 2, "", "unknown encoding 'utf16'"},
-        {"--output", 2, "", "requires an argument"},
+        {"--output", 2, "", "option --output needs an argument"},
     };
     for (const Case& c : cases) {
         CapturedRun result = run(c.arguments);

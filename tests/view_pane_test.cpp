@@ -185,6 +185,23 @@ TEST_F(ViewPaneTest, NoPauseShowsTheWholeFileWithoutWaiting) {
     EXPECT_EQ(pane.cursor(), std::make_pair(std::size_t{25}, std::size_t{1}));
 }
 
+// Every byte but the line ends is drawn as its glyph: the bell does not
+// ring, the backspace does not move the cursor, the escape starts nothing.
+TEST_F(ViewPaneTest, ControlBytesOfTheFileAreDrawnAsGlyphs) {
+    const char file[] = "@CLS@@0B@A\bB\aC\x1b[2JD\tE\x7f\x01\0F\r\nG";
+    writeFile("QUIPZ.BBS", std::string(file, sizeof file - 1));
+    start("--no-pause");
+    ASSERT_EQ(waitForExit(), 0);
+    PaneScreen screen = pane.capture();
+    const std::string drawn = "A◘B•C←[2JD○E⌂☺ F";
+    EXPECT_EQ(screen.text(1, 1, 16), drawn);
+    for (std::size_t column = 1; column <= 16; ++column) {
+        EXPECT_EQ(screen.at(1, column).foreground, lightCyan) << column;
+    }
+    EXPECT_EQ(screen.text(2, 1, 1), "G");
+    EXPECT_EQ(pane.tmux("display -p '#{window_bell_flag}'"), "0\n") << "the bell rang";
+}
+
 // Ctrl-C at the pause ends the view as a shell reports an interrupt, with
 // the terminal back as it was: typed keys are echoed again.
 TEST_F(ViewPaneTest, CtrlCAtThePauseEndsTheView) {

@@ -3,12 +3,9 @@
 #include "host/host_file.h"
 #include "runtime/byte_string.h"
 #include "runtime/process.h"
+#include "runtime/version.h"
 
 #include <cstring>
-
-#ifndef QUIPZ_VERSION
-#error "QUIPZ_VERSION names the version that --version shows"
-#endif
 
 namespace {
 

@@ -1,6 +1,9 @@
 #include "companions/companion.h"
 
+#include "companions/quoting.h"
 #include "host/host_file.h"
+#include "runtime/ascii_case.h"
+#include "runtime/version.h"
 #include "textfile/line_file.h"
 
 #include <algorithm>
@@ -8,7 +11,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <getopt.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -16,6 +21,29 @@
 namespace {
 
 const char* programName = "quipz";
+
+// What is wrong with the option getopt_long has just refused. Its own
+// messages would show the argument raw, and an argument may be a name that
+// a wildcard took from a shared folder, escapes and all.
+std::string badOption(const std::vector<option>& options, char** argv) {
+    const char* given = argv[optind - 1];
+    auto known = std::find_if(options.begin(), options.end(), [](const option& o) {
+        return optopt != 0 && o.name != nullptr && o.val == optopt;
+    });
+    if (known != options.end()) {
+        return std::string("option ") + quotedName(given) +
+               (known->has_arg == no_argument ? " takes no argument" : " needs an argument");
+    }
+    if (optopt != 0) {
+        return "invalid option -- " + quotedName(std::string(1, static_cast<char>(optopt)));
+    }
+    std::string_view name(given);
+    name = name.substr(2, name.find('=') - 2);
+    auto matches = std::count_if(options.begin(), options.end(), [name](const option& o) {
+        return o.name != nullptr && std::string_view(o.name).starts_with(name);
+    });
+    return (matches > 1 ? "ambiguous option " : "unrecognized option ") + quotedName(given);
+}
 
 } // namespace
 
@@ -54,6 +82,7 @@ int readCommandLine(int argc, char** argv, const CommandLine& line, std::string&
     options.push_back({"version", no_argument, nullptr, 'V'});
     options.push_back({nullptr, 0, nullptr, 0});
     letters += "hV";
+    opterr = 0;
     for (int got;
          (got = getopt_long(argc, argv, letters.c_str(), options.data(), nullptr)) != -1;) {
         if (got == 'h') {
@@ -74,8 +103,7 @@ int readCommandLine(int argc, char** argv, const CommandLine& line, std::string&
         auto flag = std::find_if(line.flags.begin(), line.flags.end(),
                                  [got](const CommandFlag& f) { return f.letter == got; });
         if (flag == line.flags.end()) {
-            // getopt_long has said what is wrong with the option.
-            std::fprintf(stderr, "Try '%s --help' for more information.\n", programName);
+            printUsageError(badOption(options, argv));
             return statusCannotRead;
         }
         *flag->given = true;
@@ -90,8 +118,8 @@ int readCommandLine(int argc, char** argv, const CommandLine& line, std::string&
         return statusGoOn;
     }
     if (argc - optind > 1) {
-        printUsageError(std::string("only one FILE can be ") + line.fileVerb + ", not also '" +
-                        argv[optind + 1] + "'");
+        printUsageError(std::string("only one FILE can be ") + line.fileVerb + ", not also " +
+                        quotedName(argv[optind + 1]));
         return statusCannotRead;
     }
     file = optind < argc ? argv[optind] : line.defaultFile;
@@ -109,11 +137,11 @@ bool enterFolderOf(const std::string& path, NamedFile& file) {
     file.shown = path;
     file.folder = folder;
     if (!folder.empty() && chdir(folder.c_str()) != 0) {
-        printError(folder + ": " + std::strerror(errno));
+        printError(quotedName(folder) + ": " + std::strerror(errno));
         return false;
     }
     if (file.entry.size() > maxFileNameLength) {
-        printError(path + ": " + std::strerror(ENAMETOOLONG));
+        printError(quotedName(path) + ": " + std::strerror(ENAMETOOLONG));
         return false;
     }
     return true;
@@ -131,7 +159,37 @@ std::string shownAsFound(const NamedFile& file) {
     return file.entry == "." ? file.shown : file.folder + entryAsFound(file.entry);
 }
 
+namespace {
+
+// The entries of the current directory that match `entry` ignoring case, as
+// a message lists them.
+std::string caseVariantsOf(const std::string& entry) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& found : std::filesystem::directory_iterator(".", error)) {
+        std::string name = found.path().filename().string();
+        if (sameIgnoringCase(name.c_str(), entry.c_str())) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    std::string list;
+    for (const std::string& name : names) {
+        list += (list.empty() ? "" : ", ") + quotedName(name);
+    }
+    return list;
+}
+
+} // namespace
+
 std::string describeFailure(const std::string& entry, int error) {
+    static std::uint8_t scratch[lineFileBufferSize];
+    char found[maxFileNameLength + 1];
+    if (hostFindName(entry.c_str(), found, sizeof found, scratch, sizeof scratch) ==
+        HostLookup::ambiguous) {
+        return "no file of this very name, and several that match it ignoring case (" +
+               caseVariantsOf(entry) + "), so a run takes none of them rather than guess";
+    }
     // The host refuses a directory itself, so errno does not tell it.
     struct stat status;
     if (stat(entryAsFound(entry).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {

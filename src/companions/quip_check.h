@@ -1,32 +1,17 @@
-// What quipz-check finds in a quip file: everything that makes a run's
-// bulletin other than the sysop meant, read by the run's own rules.
+// What quipz-check says of a quip file: the words for what the reading
+// (quip_reading.h) found. Every name and every piece of the file in them is
+// quoted (quoting.h), and the commands they suggest run as they stand.
 #pragma once
 
-#include <cstdint>
+#include "companions/quip_reading.h"
+
 #include <string>
-#include <vector>
 
-struct Finding {
-    /// The line it is about, from 1; the first missing line for a short file.
-    std::uint64_t line;
-    std::string message;
-};
+/// The message for `finding`, without the "FILE:LINE: " before it. `name`
+/// is the file as the commands in the message name it.
+std::string findingMessage(const QuipFinding& finding, const std::string& name);
 
-struct QuipCheck {
-    /// 0 when the file was read; otherwise the code a run would report.
-    std::uint8_t code = 0;
-    /// When the file could not be read: why, in plain words.
-    std::string failure;
-    /// The file was read but is binary, not a quip file.
-    bool binary = false;
-    /// The file was shorter the second time it was read, as a pipe or a file
-    /// being written is: what was found would not hold.
-    bool changed = false;
-    /// In the order of their lines.
-    std::vector<Finding> findings;
-};
-
-/// Checks the quip file `entry` of the current directory, found and read as
-/// a run finds and reads it. `shownName` is how commands in the messages name
-/// the file.
-QuipCheck checkQuipFile(const std::string& entry, const std::string& shownName);
+/// Why the quip file `entry` of the current directory was not judged, for a
+/// reading whose state is not `read`; with the code a run would end with,
+/// where it would fail.
+std::string notJudgedMessage(const QuipReading& reading, const std::string& entry);

@@ -4,12 +4,12 @@
 #include "companions/ansi_art.h"
 #include "companions/companion.h"
 #include "companions/display_codes.h"
-#include "companions/view_terminal.h"
-#include "host/host_file.h"
+#include "companions/quoting.h"
+#include "companions/view_console_host.h"
+#include "companions/whole_file.h"
 #include "runtime/byte_string.h"
 #include "runtime/posix_io.h"
 #include "screen/console.h"
-#include "textfile/line_file.h"
 #include "textmode/code_page_437.h"
 
 #include <algorithm>
@@ -35,35 +35,33 @@ constexpr const char* usage =
     "  -V, --version   show the version and exit\n"
     "\n"
     "Exit status: 0 when the file was shown, 1 when standard output could not\n"
-    "be written, 2 when the file cannot be read.\n";
+    "be written, 2 when the file cannot be read (or is binary, or larger than\n"
+    "1 MiB).\n";
 
 constexpr auto pausePrompt = cp437("Press a key to go on");
 
 constexpr int statusStopped = 130; // 128 + SIGINT, as a shell reports Ctrl-C
 
-// Reads the whole file by the run's own file services.
+// Reads the whole file by the run's own file services, up to the bound.
 bool readDisplayFile(const NamedFile& file, std::vector<std::uint8_t>& bytes) {
-    static std::uint8_t scratch[lineFileBufferSize];
-    errno = 0;
-    HostOpen opened = hostOpenExisting(file.entry.c_str(), scratch, sizeof scratch);
-    if (opened.code != 0) {
-        printError(shownAsFound(file) + ": " + describeFailure(file.entry, errno));
+    WholeFile read = readWholeFile(file.entry);
+    std::string shown = quotedName(shownAsFound(file));
+    if (read.code != 0) {
+        printError(shown + ": " + describeFailure(file.entry, read.error));
         return false;
     }
-    for (;;) {
-        errno = 0;
-        HostRead got = hostRead(opened.file, scratch, sizeof scratch);
-        if (got.code != 0) {
-            printError(shownAsFound(file) + ": " + describeFailure(file.entry, errno));
-            hostClose(opened.file);
-            return false;
-        }
-        if (got.count == 0) {
-            break;
-        }
-        bytes.insert(bytes.end(), scratch, scratch + got.count);
+    std::span<const std::uint8_t> sample(read.bytes.data(),
+                                         std::min(read.bytes.size(), binarySampleSize));
+    if (looksBinary(sample)) {
+        printError(shown + ": a binary file, not a display file");
+        return false;
     }
-    hostClose(opened.file);
+    if (read.tooLarge) {
+        printError(shown + ": larger than " + maxWholeFileSizeText +
+                   ", which no display file is: not shown");
+        return false;
+    }
+    bytes = std::move(read.bytes);
     return true;
 }
 
@@ -94,7 +92,9 @@ bool show(std::span<const std::uint8_t> bytes, bool pauses) {
         DisplayToken token = nextDisplayToken(bytes);
         switch (token.piece) {
         case DisplayPiece::text:
-            consoleWriteText(bytes.first(token.length));
+            // A bell or a backspace is drawn, not acted on: the board's own
+            // codes alone act.
+            consoleWriteGlyphs(bytes.first(token.length));
             break;
         case DisplayPiece::clearScreen:
             consoleClear();
@@ -139,11 +139,6 @@ int main(int argc, char** argv) {
     NamedFile file;
     std::vector<std::uint8_t> bytes;
     if (!enterFolderOf(named, file) || !readDisplayFile(file, bytes)) {
-        return statusCannotRead;
-    }
-    std::span<const std::uint8_t> sample(bytes.data(), std::min(bytes.size(), binarySampleSize));
-    if (looksBinary(sample)) {
-        printError(shownAsFound(file) + ": a binary file, not a display file");
         return statusCannotRead;
     }
     if (ansi) {

@@ -3,10 +3,6 @@
 #include "quips/random_generator.h"
 #include "runtime/check_io.h"
 
-namespace {
-constexpr std::uint8_t quipLineLength = 80;
-} // namespace
-
 std::uint8_t setupLineNumber(std::uint16_t draw) {
     // An even draw moves up to the next odd number, so every pair but the
     // last has two draws and the last has one.
@@ -18,10 +14,10 @@ QuipPair readQuipPair(LineFile& quipFile, std::uint8_t n) {
     openForReading(quipFile);
     checkIo(Site::quipOpen);
     for (std::uint8_t line = 1; line <= n; ++line) {
-        pair.setup = readLine(quipFile, quipLineLength);
+        pair.setup = readLine(quipFile, maxLineLength);
         checkIo(Site::quipReadSetup);
     }
-    pair.punch = readLine(quipFile, quipLineLength);
+    pair.punch = readLine(quipFile, maxLineLength);
     checkIo(Site::quipReadPunch);
     return pair;
 }

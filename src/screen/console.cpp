@@ -65,6 +65,17 @@ void newLine() {
     }
 }
 
+// `byte` as its glyph at the cursor, which moves on.
+void storeGlyph(std::uint8_t byte) {
+    std::uint8_t* cell = cellAt(screen.cursorRow, screen.cursorColumn);
+    cell[0] = byte;
+    cell[1] = screen.attribute;
+    if (++screen.cursorColumn == screenColumns) {
+        screen.cursorColumn = 0;
+        newLine();
+    }
+}
+
 void putByte(std::uint8_t byte) {
     switch (byte) {
     case carriageReturn:
@@ -81,16 +92,9 @@ void putByte(std::uint8_t byte) {
     case bell:
         hostRingBell();
         break;
-    default: {
-        std::uint8_t* cell = cellAt(screen.cursorRow, screen.cursorColumn);
-        cell[0] = byte;
-        cell[1] = screen.attribute;
-        if (++screen.cursorColumn == screenColumns) {
-            screen.cursorColumn = 0;
-            newLine();
-        }
+    default:
+        storeGlyph(byte);
         break;
-    }
     }
 }
 
@@ -165,6 +169,18 @@ void consoleSetAttribute(TextAttribute attribute) {
 void consoleWriteText(std::span<const std::uint8_t> text) {
     for (std::uint8_t byte : text) {
         putByte(byte);
+    }
+    show(false);
+    actOnBreak();
+}
+
+void consoleWriteGlyphs(std::span<const std::uint8_t> text) {
+    for (std::uint8_t byte : text) {
+        if (byte == carriageReturn || byte == lineFeed) {
+            putByte(byte);
+        } else {
+            storeGlyph(byte);
+        }
     }
     show(false);
     actOnBreak();

@@ -64,6 +64,12 @@ void consoleSetAttribute(TextAttribute attribute);
 /// past column 80. Acts on a pending Ctrl-Break afterwards.
 void consoleWriteText(std::span<const std::uint8_t> text);
 
+/// Puts `text` from the cursor onward as a display file's viewer shows it:
+/// carriage return and line feed act as in consoleWriteText; every other
+/// byte, backspace and bell included, is stored as its glyph. Acts on a
+/// pending Ctrl-Break afterwards.
+void consoleWriteGlyphs(std::span<const std::uint8_t> text);
+
 /// A carriage return and a line feed at the cursor; acts on a pending
 /// Ctrl-Break afterwards.
 void consoleEndLine();

@@ -117,6 +117,24 @@ TEST_F(ConsoleTest, TheBellSoundsAndDrawsNothing) {
     EXPECT_EQ(rowText(1), padded("ab"));
 }
 
+// As a display file's viewer writes: only the line ends act.
+TEST_F(ConsoleTest, GlyphsAreEveryByteButTheLineEnds) {
+    std::string drawn;
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        if (byte != '\r' && byte != '\n') {
+            drawn += static_cast<char>(byte);
+        }
+    }
+    consoleWriteGlyphs(bytes(drawn.substr(0, 70) + "\r\n" + drawn.substr(70)));
+    EXPECT_EQ(rowText(1), padded(drawn.substr(0, 70)));
+    EXPECT_EQ(rowText(2), drawn.substr(70, 80));
+    EXPECT_EQ(rowText(3), drawn.substr(150, 80));
+    EXPECT_EQ(rowText(4), padded(drawn.substr(230)));
+    expectCursor(4, 1 + drawn.size() - 230);
+    EXPECT_EQ(fakeHost.bells, 0);
+    EXPECT_EQ(fakeHost.frames.size(), 1u);
+}
+
 TEST_F(ConsoleTest, WritingPastColumn80GoesOnAtColumn1OfTheNextRow) {
     consoleWriteText(bytes(std::string(79, 'x')));
     expectCursor(1, 80);

@@ -33,23 +33,6 @@ consteval CrunchedPiece<N> literals(const std::array<std::uint8_t, N>& bytes) {
     return piece;
 }
 
-// The title follows the program's version; the banner has room for 11.
-consteval bool titleMatchesVersion() {
-    const char version[] = "QUIPZ " QUIPZ_VERSION;
-    std::size_t length = sizeof version - 1;
-    if (length > splashTitleLength) {
-        return false;
-    }
-    for (std::size_t i = 0; i < splashTitleLength; ++i) {
-        auto expected = static_cast<std::uint8_t>(i < length ? version[i] : ' ');
-        if (splashTitle[i] != expected) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(titleMatchesVersion(), "the banner's title must name this version");
-
 } // namespace
 
 constexpr std::array<std::uint8_t, splashImageLength> splashImage =

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "runtime/byte_string.h"
+#include "runtime/version.h"
 
 #include <array>
 #include <cstddef>
@@ -14,8 +15,18 @@
 inline constexpr std::size_t splashTitleLength = 11;
 inline constexpr std::size_t splashCreditLength = 60;
 inline constexpr std::size_t splashSupportLength = 32;
-inline constexpr auto splashTitle = cp437("QUIPZ 1.0.0");
-static_assert(splashTitle.size() == splashTitleLength);
+
+/// The title "QUIPZ " and the version, blank-padded to the banner's room.
+template <std::size_t N>
+consteval std::array<std::uint8_t, splashTitleLength> bannerTitle(const char (&text)[N]) {
+    static_assert(N - 1 <= splashTitleLength, "the banner has room for 11 bytes of title");
+    std::array<std::uint8_t, splashTitleLength> title{};
+    for (std::size_t i = 0; i < splashTitleLength; ++i) {
+        title[i] = static_cast<std::uint8_t>(i + 1 < N ? text[i] : ' ');
+    }
+    return title;
+}
+inline constexpr auto splashTitle = bannerTitle("QUIPZ " QUIPZ_VERSION);
 inline constexpr auto splashCredit =
     cp437("One fresh quip a day for the callers of your bulletin board!");
 inline constexpr auto splashSupport = cp437("Free for every sysop to pass on.");

@@ -32,7 +32,8 @@ inline constexpr std::uint8_t carriageReturn = 13;
 inline constexpr std::uint8_t lineFeed = 10;
 inline constexpr std::uint8_t ctrlZ = 26;
 
-/// Longest line readLine can give.
+/// Longest line readLine can give: the 80 bytes of a quip line, all that a
+/// run takes of each line of the quip file.
 inline constexpr std::size_t maxLineLength = 80;
 using LineText = ByteString<maxLineLength>;
 

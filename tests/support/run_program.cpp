@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,10 +49,15 @@ pid_t startShell(const std::string& directory, const std::string& command, int o
     return child;
 }
 
-// Waits for `pid`: its exit status, or 128 + the signal that ended it.
-int waitForStatus(pid_t pid) {
+// Waits for `pid`: its exit status, or 128 + the signal that ended it; its
+// peak resident size in KiB into `peakKiB` where given.
+int waitForStatus(pid_t pid, long* peakKiB = nullptr) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage used{};
+    wait4(pid, &status, 0, &used);
+    if (peakKiB != nullptr) {
+        *peakKiB = used.ru_maxrss;
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -111,7 +117,7 @@ CapturedRun runCapturing(const std::string& directory, const std::string& comman
             }
         }
     }
-    result.status = waitForStatus(child);
+    result.status = waitForStatus(child, &result.peakKiB);
     return result;
 }
 

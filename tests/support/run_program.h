@@ -33,6 +33,9 @@ struct CapturedRun {
     int status;         ///< exit status, or 128 + signal number
     std::string output; ///< everything written to standard output
     std::string errors; ///< everything written to standard error
+    /// The largest resident size of the shell and of what it ran and waited
+    /// for, in KiB, as getrusage gives it for a child (from wait4).
+    long peakKiB = 0;
 };
 
 /// As runInDirectory, with standard error captured as well.

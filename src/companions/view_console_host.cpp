@@ -1,4 +1,4 @@
-#include "companions/view_terminal.h"
+#include "companions/view_console_host.h"
 
 #include "companions/companion.h"
 
@@ -119,8 +119,8 @@ int viewOutputError() {
     return outputError;
 }
 
-// The console's host: the view draws at its pauses and at its end, so a
-// show in between draws nothing, and there is no Ctrl-Break to watch.
+// The console host's calls: the view draws at its pauses and at its end,
+// so a show in between draws nothing, and there is no Ctrl-Break to watch.
 std::size_t hostOpenTerminal() {
     return 0;
 }

@@ -1,6 +1,12 @@
-// Where quipz-view draws: standard output, with the keys for a pause read
-// from the terminal. The console's screen model holds the caller's screen;
-// this shows it, through the same terminal update the splash screen uses.
+// quipz-view's console host. The view links this file in place of the host
+// layer's console (console_linux.cpp): it implements host/console_host.h,
+// so the console's screen model holds the caller's screen as it holds the
+// run's, and it is chosen at link time, by the view's target in CMake. It
+// draws on standard output, not /dev/tty, and only when the view asks, at
+// its pauses and at its end, through the same terminal update the splash
+// screen uses; it waits for no clock and watches for no Ctrl-Break. The
+// calls below are the view's own: the terminal's size, the drawing and the
+// keys for a pause, read from the terminal.
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,217 @@
+// The reading of a quip file as data: small files written to a scratch
+// folder and read as quipz-check reads them.
+#include "companions/quip_reading.h"
+
+#include "companions/whole_file.h"
+#include "quip_lines.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class QuipReadingTest : public ::testing::Test {
+  protected:
+    QuipReading readOf(const std::string& content) {
+        writeFile("QUIPZ.TXT", content);
+        return readQuipFile("QUIPZ.TXT");
+    }
+    ScratchDir dir;
+};
+
+std::string text(const std::vector<std::uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+// A line that is cut: its length, the part shown, and the part left out.
+struct LengthCase {
+    const char* name;
+    std::string line;    // line 1, and all of it but its line end
+    std::string lineEnd; // "\r\n", "\r", or "" with nothing after it
+    bool cut;
+    std::size_t shown; // of the cut part
+};
+
+// A run takes 80 bytes of a line: 80 is whole, 81 is cut, whatever ends it.
+TEST_F(QuipReadingTest, ALineIsCutPastItsEightiethByteOnly) {
+    const std::string eighty(80, 'x');
+    const LengthCase cases[] = {
+        {"79", std::string(79, 'x'), "\r\n", false, 0},
+        {"80", eighty, "\r\n", false, 0},
+        {"80 with a lone CR", eighty, "\r", false, 0},
+        {"80 without a line end", eighty, "", false, 0},
+        {"81", eighty + "y", "\r\n", true, 1},
+        {"81 with a lone CR", eighty + "y", "\r", true, 1},
+        {"81 without a line end", eighty + "y", "", true, 1},
+        {"160", eighty + std::string(80, 'y'), "\r\n", true, 80},
+        {"161", eighty + std::string(81, 'y'), "\r\n", true, 80},
+    };
+    for (const LengthCase& c : cases) {
+        // The line stands last, so that "without a line end" ends the file.
+        std::string content = quipLines({}, 99) + c.line + c.lineEnd;
+        QuipReading reading = readOf(content);
+        ASSERT_EQ(reading.state, QuipFileState::read) << c.name;
+        std::vector<const QuipFinding*> longLines;
+        for (const QuipFinding& finding : reading.findings) {
+            if (finding.kind == QuipFindingKind::longLine) {
+                longLines.push_back(&finding);
+            }
+        }
+        ASSERT_EQ(longLines.size(), c.cut ? 1u : 0u) << c.name;
+        EXPECT_EQ(reading.findings.size(), longLines.size()) << c.name << ": another finding";
+        if (c.cut) {
+            EXPECT_EQ(longLines[0]->line, 100u) << c.name;
+            EXPECT_EQ(longLines[0]->count, c.line.size()) << c.name;
+            EXPECT_EQ(text(longLines[0]->excerpt), c.line.substr(80, c.shown)) << c.name;
+        }
+    }
+}
+
+struct FindingCase {
+    const char* name;
+    std::string content;
+    std::vector<QuipFinding> expected; // the numbers that apply, in order
+};
+
+void PrintTo(const FindingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+QuipFinding found(QuipFindingKind kind, std::uint64_t line) {
+    QuipFinding finding{kind};
+    finding.line = line;
+    return finding;
+}
+
+QuipFinding withColumn(QuipFinding finding, std::uint64_t column, std::uint64_t more = 0) {
+    finding.column = column;
+    finding.more = more;
+    return finding;
+}
+
+QuipFinding withCount(QuipFinding finding, std::uint64_t count, const std::string& excerpt = "") {
+    finding.count = count;
+    finding.excerpt.assign(excerpt.begin(), excerpt.end());
+    return finding;
+}
+
+QuipFinding control(std::uint64_t line, std::uint8_t byte, std::uint64_t column, std::uint64_t more,
+                    std::uint64_t escape, std::uint64_t bell) {
+    QuipFinding finding = withColumn(found(QuipFindingKind::controlBytes, line), column, more);
+    finding.byte = byte;
+    finding.escapeColumn = escape;
+    finding.bellColumn = bell;
+    return finding;
+}
+
+std::vector<FindingCase> findingCases() {
+    using enum QuipFindingKind;
+    QuipFinding twenty = withCount(found(shortFile, 21), 20);
+    twenty.quip = 11;
+    QuipFinding ninetyNine = withCount(found(shortFile, 100), 99);
+    ninetyNine.quip = 50;
+    QuipFinding emptyPunch = found(emptyLine, 10);
+    emptyPunch.quip = 5;
+    return {
+        {"Clean", quipLines(), {}},
+        {"EscapeAndBell",
+         quipLines({{4, "ab\x1B[5m\x07"
+                        "c"}}),
+         {control(4, 0x1B, 3, 1, 3, 7)}},
+        // A tab comes first: the escape and the bell behind it are still
+        // named.
+        {"TabBeforeEscapeAndBell",
+         quipLines({{6, "a\tb\x07\x1B"}}),
+         {control(6, '\t', 2, 2, 5, 4)}},
+        {"DelAndNul",
+         quipLines({{2, std::string("\x7F"
+                                    "a\0",
+                                    3)}}),
+         {control(2, 0x7F, 1, 1, 0, 0)}},
+        // Bytes a run cuts are never sent: no finding for them.
+        {"EscapePastTheCut",
+         quipLines({{3, std::string(80, 'k') + "\x1B"}}),
+         {withCount(found(longLine, 3), 81, "\x1B")}},
+        {"Utf8AndAC1Control",
+         quipLines({{5, "ab\xC3\xA9 \xC2\x9B"}}),
+         {withCount(withColumn(found(utf8Text, 5), 3, 1), 0, "\xC3\xA9")}},
+        {"LoneLineFeeds",
+         quipLines({{7, "one\ntwo\nthree"}}),
+         {withColumn(found(loneLineFeed, 7), 4, 1)}},
+        {"TwentyLines", quipLines({}, 20), {twenty}},
+        {"EmptyPunchLine", quipLines({{10, ""}}), {emptyPunch}},
+        {"LinesAfterTheHundredth",
+         quipLines({}, 103) + "\r\n",
+         {withCount(found(unusedLines, 101), 103)}},
+        {"CtrlZBeforeTheEnd",
+         quipLines({}, 99) + "\x1A\r\nquip line 100\r\n",
+         {ninetyNine, withCount(found(ctrlZ, 100), 17, "quip line 100")}},
+        {"CtrlZAfterTheHundredthLine",
+         quipLines() + "\x1A"
+                       "more\r\n",
+         {}},
+        {"MalformedColourCodes",
+         quipLines({{8, "@0G@ and @0C@ and @XY@"}}),
+         {withColumn(found(malformedColourCode, 8), 1),
+          withColumn(found(malformedColourCode, 8), 19)}},
+    };
+}
+
+class QuipFindings : public QuipReadingTest, public ::testing::WithParamInterface<FindingCase> {};
+
+TEST_P(QuipFindings, EachWithItsNumbers) {
+    const FindingCase& c = GetParam();
+    QuipReading reading = readOf(c.content);
+    ASSERT_EQ(reading.state, QuipFileState::read);
+    ASSERT_EQ(reading.findings.size(), c.expected.size());
+    for (std::size_t i = 0; i < c.expected.size(); ++i) {
+        const QuipFinding& got = reading.findings[i];
+        const QuipFinding& want = c.expected[i];
+        SCOPED_TRACE("finding " + std::to_string(i));
+        EXPECT_EQ(got.kind, want.kind);
+        EXPECT_EQ(got.line, want.line);
+        EXPECT_EQ(got.column, want.column);
+        EXPECT_EQ(got.more, want.more);
+        EXPECT_EQ(got.quip, want.quip);
+        EXPECT_EQ(got.byte, want.byte);
+        EXPECT_EQ(got.escapeColumn, want.escapeColumn);
+        EXPECT_EQ(got.bellColumn, want.bellColumn);
+        if (want.kind != QuipFindingKind::malformedColourCode) {
+            EXPECT_EQ(got.count, want.count);
+            EXPECT_EQ(text(got.excerpt), text(want.excerpt));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, QuipFindings, ::testing::ValuesIn(findingCases()),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(QuipReadingTest, TheShareOfDaysFollowsTheDraw) {
+    // Quips 11 to 50 have 79 of the 99 draws; quip 50 alone has 1, any other 2.
+    EXPECT_NEAR(readOf(quipLines({}, 20)).findings.at(0).share, 79.0 / 99, 1e-9);
+    EXPECT_NEAR(readOf(quipLines({{100, ""}})).findings.at(0).share, 1.0 / 99, 1e-9);
+    EXPECT_NEAR(readOf(quipLines({{1, ""}})).findings.at(0).share, 2.0 / 99, 1e-9);
+}
+
+// A file of text up to the bound is read; one byte more, and it is not.
+TEST_F(QuipReadingTest, TheBoundIsOneMiBOfText) {
+    std::string full = quipLines();
+    full += std::string(maxWholeFileSize - full.size(), 'x');
+    EXPECT_EQ(readOf(full).state, QuipFileState::read);
+    EXPECT_EQ(readOf(full + "x").state, QuipFileState::tooLarge);
+}
+
+TEST_F(QuipReadingTest, FilesThatAreNotJudged) {
+    EXPECT_EQ(readOf(std::string(100, '\0')).state, QuipFileState::binary);
+    QuipReading missing = readQuipFile("NOSUCH.TXT");
+    EXPECT_EQ(missing.state, QuipFileState::cannotRead);
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_TRUE(missing.findings.empty());
+}
+
+} // namespace

@@ -1,0 +1,175 @@
+#include "companions/quoting.h"
+
+#include "textmode/code_page_437.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr std::uint8_t singleQuote = '\'';
+
+// Bytes that a shell takes as part of a word as they are, wherever they
+// stand.
+bool isPlain(std::uint8_t byte) {
+    constexpr std::string_view punctuation = "%+,-./:@_";
+    return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
+           (byte >= 'a' && byte <= 'z') ||
+           punctuation.find(static_cast<char>(byte)) != punctuation.npos;
+}
+
+// The length of the character at `at` that a terminal shows as it is: a
+// printable ASCII byte, or a UTF-8 character from U+00A0 up. 0 for a byte it
+// may act on or cannot read.
+std::size_t printableLength(const std::uint8_t* at, std::size_t available) {
+    if (at[0] >= 0x20 && at[0] < 0x7F) {
+        return 1;
+    }
+    std::size_t length = utf8SequenceLength(at, available);
+    // U+0080 to U+009F, the C1 controls, are C2 80 to C2 9F.
+    bool c1 = length == 2 && at[0] == 0xC2 && at[1] < 0xA0;
+    return c1 ? 0 : length;
+}
+
+struct NamedEscape {
+    std::uint8_t byte;
+    char letter;
+};
+
+// The escapes that a shell's $'...' has letters for; other bytes are octal.
+constexpr auto namedEscapes = std::to_array<NamedEscape>({
+    {0x07, 'a'},
+    {0x08, 'b'},
+    {0x09, 't'},
+    {0x0A, 'n'},
+    {0x0B, 'v'},
+    {0x0C, 'f'},
+    {0x0D, 'r'},
+});
+
+void appendEscape(std::string& out, std::uint8_t byte) {
+    out += '\\';
+    auto named = std::find_if(namedEscapes.begin(), namedEscapes.end(),
+                              [byte](const NamedEscape& e) { return e.byte == byte; });
+    if (named != namedEscapes.end()) {
+        out += named->letter;
+        return;
+    }
+    out += static_cast<char>('0' + (byte >> 6));
+    out += static_cast<char>('0' + (byte >> 3 & 7));
+    out += static_cast<char>('0' + (byte & 7));
+}
+
+std::span<const std::uint8_t> bytesOf(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+bool needsQuotes(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) {
+        return true;
+    }
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t length = printableLength(bytes.data() + at, bytes.size() - at);
+        if (length == 0 || (length == 1 && !isPlain(bytes[at]))) {
+            return true;
+        }
+        at += length;
+    }
+    return false;
+}
+
+// Single quotes around what a terminal shows as it is, $'...' around the
+// escapes, \' for a quote; the pieces stand side by side as one word.
+std::string quotedAlways(std::span<const std::uint8_t> bytes) {
+    enum class Open { none, plain, escapes };
+    Open open = Open::none;
+    std::string out;
+    auto openAs = [&](Open wanted) {
+        if (open == wanted) {
+            return;
+        }
+        if (open != Open::none) {
+            out += '\'';
+        }
+        if (wanted == Open::plain) {
+            out += '\'';
+        } else if (wanted == Open::escapes) {
+            out += "$'";
+        }
+        open = wanted;
+    };
+    if (bytes.empty()) {
+        return "''";
+    }
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t length = printableLength(bytes.data() + at, bytes.size() - at);
+        if (length == 1 && bytes[at] == singleQuote) {
+            openAs(Open::none);
+            out += "\\'";
+        } else if (length != 0) {
+            openAs(Open::plain);
+            out.append(reinterpret_cast<const char*>(bytes.data() + at), length);
+        } else {
+            openAs(Open::escapes);
+            appendEscape(out, bytes[at]);
+            length = 1;
+        }
+        at += length;
+    }
+    openAs(Open::none);
+    return out;
+}
+
+} // namespace
+
+std::size_t utf8SequenceLength(const std::uint8_t* at, std::size_t available) {
+    std::uint8_t lead = at[0];
+    std::size_t length;
+    std::uint8_t low = 0x80;
+    std::uint8_t high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (available < length || at[1] < low || at[1] > high) {
+        return 0;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if (at[i] < 0x80 || at[i] > 0xBF) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+std::string quotedName(std::string_view name, Quotes quotes) {
+    std::span<const std::uint8_t> bytes = bytesOf(name);
+    return quotes == Quotes::always || needsQuotes(bytes) ? quotedAlways(bytes) : std::string(name);
+}
+
+std::string commandWord(std::string_view name) {
+    return quotedName(name.starts_with('-') ? "./" + std::string(name) : std::string(name));
+}
+
+std::string quotedText(std::span<const std::uint8_t> bytes) {
+    std::string glyphs;
+    for (std::uint8_t byte : bytes) {
+        if (byte < 0x20 || byte == 0x7F) {
+            glyphs += static_cast<char>(byte); // escaped below
+            continue;
+        }
+        std::uint8_t out[maxGlyphBytes];
+        std::uint8_t* end = putGlyph(out, byte);
+        glyphs.append(reinterpret_cast<const char*>(out), static_cast<std::size_t>(end - out));
+    }
+    return quotedAlways(bytesOf(glyphs));
+}

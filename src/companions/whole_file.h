@@ -1,0 +1,37 @@
+// A file that a companion reads whole, found and opened as a run opens it,
+// and read in pieces up to a bound, so that no input (/dev/zero, a FIFO fed
+// without end, a huge sparse file) makes it read for ever or grow without
+// bound.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// The most a companion reads of a file: 1 MiB. A quip file is 100 lines of
+/// up to 80 bytes, about 8 KiB; a day's bulletin is about 1 KiB; a screen
+/// of 80 by 25 cells, every cell with a colour code of its own, is 10 000
+/// bytes, so a display file of a hundred such screens still fits, as does
+/// the largest of Debian's fortune files (about 240 KiB), four times over.
+inline constexpr std::size_t maxWholeFileSize = 1024 * 1024;
+
+/// The bound as messages name it.
+inline constexpr const char* maxWholeFileSizeText = "1 MiB";
+
+struct WholeFile {
+    /// The bytes read: the whole file, or maxWholeFileSize + 1 of them at most
+    /// when it is larger.
+    std::vector<std::uint8_t> bytes;
+    /// 0 when the file was read; else the code a run would report for the
+    /// failed open or read.
+    std::uint8_t code = 0;
+    /// The errno value of that failure.
+    int error = 0;
+    /// The file holds more than maxWholeFileSize bytes; reading stopped there.
+    bool tooLarge = false;
+};
+
+/// Reads the file `entry` of the current directory, found by the host's
+/// lookup and opened as hostOpenExisting opens it.
+WholeFile readWholeFile(const std::string& entry);

@@ -1,0 +1,17 @@
+// Test support: the text of a quip file, made to order.
+#pragma once
+
+#include <map>
+#include <string>
+
+/// `count` lines "quip line N", each ended by CR LF, with the lines in
+/// `changed` replaced by what it holds for them.
+inline std::string quipLines(const std::map<int, std::string>& changed = {}, int count = 100) {
+    std::string content;
+    for (int line = 1; line <= count; ++line) {
+        auto found = changed.find(line);
+        content +=
+            (found != changed.end() ? found->second : "quip line " + std::to_string(line)) + "\r\n";
+    }
+    return content;
+}
