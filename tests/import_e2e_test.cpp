@@ -183,7 +183,7 @@ std::vector<SourceCase> sourceCases() {
          "red @0G@ alert\r\nx\r\nok\r\ny\r\n",
          "",
          {{"ok", "y"}},
-         {"src:1: skipped: \"@0G@\", which the board shows as text"}},
+         {"src:1: skipped: '@0G@', which the board shows as text"}},
         {"FormatNamed",
          "%\r\n%\r\nnot a\r\nfortune\r\n",
          "--format quipz",
@@ -400,6 +400,22 @@ TEST_F(ImportTest, ASignalWhileWritingLeavesTheOldFile) {
     EXPECT_EQ(result.status, 128 + 15) << result.errors;
     EXPECT_EQ(entries(), (std::vector<std::string>{"QUIPZ.TXT", "collection"}));
     EXPECT_EQ(readText("QUIPZ.TXT"), readText(sampleQuips));
+}
+
+// A name planted in a shared folder, escapes and all, and a quip with an
+// escape: the messages quote them, and no control byte reaches the terminal.
+TEST_F(ImportTest, MessagesQuoteNamesAndSendNoControlByte) {
+    const std::string hostile = "x\x1b]0;owned\x07y";
+    writeFile(hostile, "\x1b[2Jclear\r\nscreen\r\n\xe2\x98\xba smile\r\nx\r\n");
+    CapturedRun result =
+        run("--verbose -o - " + shellQuoted(hostile) + " " + shellQuoted(hostile + "-missing"));
+    EXPECT_EQ(result.status, 2) << result.errors;
+    EXPECT_EQ(result.errors.find_first_of("\x1b\x07"), std::string::npos) << result.errors;
+    for (const char* text : {"'x'$'\\033'']0;owned'$'\\a''y':1: skipped: control byte 0x1B",
+                             "'x'$'\\033'']0;owned'$'\\a''y':3: skipped: U+263A '\u263A'",
+                             "'x'$'\\033'']0;owned'$'\\a''y-missing': No such file"}) {
+        EXPECT_NE(result.errors.find(text), std::string::npos) << text << "\n" << result.errors;
+    }
 }
 
 TEST_F(ImportTest, CommandLineConventions) {

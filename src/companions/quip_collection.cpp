@@ -2,6 +2,7 @@
 
 #include "companions/companion.h"
 #include "companions/display_codes.h"
+#include "companions/quoting.h"
 #include "textfile/line_file.h"
 #include "textmode/code_page_437.h"
 
@@ -177,15 +178,13 @@ std::string codePoint(char32_t character) {
     return "U+" + hex(character, 4);
 }
 
-// The glyphs of code page 437 bytes in UTF-8, as a terminal shows them.
-std::string glyphsOf(std::span<const std::uint8_t> bytes) {
-    std::string text;
-    for (std::uint8_t byte : bytes) {
-        std::uint8_t out[maxGlyphBytes];
-        std::uint8_t* end = putGlyph(out, byte);
-        text.append(reinterpret_cast<const char*>(out), static_cast<std::size_t>(end - out));
-    }
-    return text;
+// The glyph of a code page 437 byte, quoted as messages show text.
+std::string quotedGlyph(std::uint8_t byte) {
+    std::uint8_t out[maxGlyphBytes];
+    std::uint8_t* end = putGlyph(out, byte);
+    return quotedName(
+        std::string(reinterpret_cast<const char*>(out), static_cast<std::size_t>(end - out)),
+        Quotes::always);
 }
 
 std::span<const std::uint8_t> bytesOf(const std::string& text) {
@@ -205,9 +204,8 @@ Fault faultOf(const ConvertedLine& line) {
                 c < 0x80 ? "control byte 0x" + hex(c, 2) : "control character " + codePoint(c)};
     case LineFault::controlGlyph:
         return {SkipReason::controlGlyph,
-                codePoint(c) + " \"" +
-                    glyphsOf(std::array{static_cast<std::uint8_t>(byteOfGlyph(c))}) +
-                    "\", which code page 437 has only as its control byte 0x" +
+                codePoint(c) + " " + quotedGlyph(static_cast<std::uint8_t>(byteOfGlyph(c))) +
+                    ", which code page 437 has only as its control byte 0x" +
                     hex(static_cast<char32_t>(byteOfGlyph(c)), 2)};
     case LineFault::unmappable:
         return {SkipReason::unmappable, codePoint(c) + ", which code page 437 has no form of"};
@@ -245,14 +243,14 @@ std::optional<Fault> faultOfLine(const std::string& line, unsigned width) {
         std::span<const std::uint8_t> rest = bytes.subspan(at);
         if (startsMalformedColourCode(rest)) {
             return Fault{SkipReason::malformedColourCode,
-                         "\"" + line.substr(at, 4) +
-                             "\", which the board shows as text, not as a colour"};
+                         quotedText(rest.first(4)) +
+                             ", which the board shows as text, not as a colour"};
         }
         // quipz-check takes such bytes for text typed in UTF-8.
         Utf8Character character = decodeUtf8(rest);
         if (character.length > 1) {
-            return Fault{SkipReason::readsAsUtf8, "\"" + glyphsOf(rest.first(character.length)) +
-                                                      "\", whose bytes read as UTF-8 text"};
+            return Fault{SkipReason::readsAsUtf8, quotedText(rest.first(character.length)) +
+                                                      ", whose bytes read as UTF-8 text"};
         }
     }
     return std::nullopt;

@@ -100,7 +100,7 @@ class QuipCollection {
     QuipCollection(const QuipCollection&) = delete;
     QuipCollection& operator=(const QuipCollection&) = delete;
 
-    /// Starts reading the next source, named `name` in the messages.
+    /// Starts reading the next source, `name` as the messages show it.
     void beginSource(const std::string& name);
     /// The source's next bytes.
     void feed(std::span<const std::uint8_t> bytes);

@@ -5,6 +5,7 @@
 #include "companions/companion.h"
 #include "companions/day_order.h"
 #include "companions/quip_collection.h"
+#include "companions/quoting.h"
 #include "host/host_file.h"
 #include "host/source_file.h"
 #include "runtime/report_codes.h"
@@ -58,7 +59,7 @@ struct Settings {
 
 // A source read, by the identity of its file.
 struct SourceRead {
-    std::string shown;
+    std::string shown; // quoted, as messages show it
     bool identified;
     HostFileIdentity identity;
 };
@@ -138,11 +139,13 @@ int readSettings(int argc, char** argv, Settings& settings, std::vector<std::str
         settings.output = output;
     }
     if (formatGiven && !pickByName(format, formats, formatName, settings.rules.format)) {
-        printUsageError("unknown format '" + format + "': fortune, paragraphs or quipz");
+        printUsageError("unknown format " + quotedName(format, Quotes::always) +
+                        ": fortune, paragraphs or quipz");
         return statusCannotRead;
     }
     if (encodingGiven && !pickByName(encoding, encodings, encodingName, settings.rules.encoding)) {
-        printUsageError("unknown encoding '" + encoding + "': utf-8, cp437 or latin1");
+        printUsageError("unknown encoding " + quotedName(encoding, Quotes::always) +
+                        ": utf-8, cp437 or latin1");
         return statusCannotRead;
     }
     if (widthGiven) {
@@ -153,7 +156,8 @@ int readSettings(int argc, char** argv, Settings& settings, std::vector<std::str
             value = static_cast<unsigned>(std::stoul(width));
         }
         if (!digitsOnly || value < leastWidth || value > greatestWidth) {
-            printUsageError("the width '" + width + "' is no number from 1 to 80");
+            printUsageError("the width " + quotedName(width, Quotes::always) +
+                            " is no number from 1 to 80");
             return statusCannotRead;
         }
         settings.rules.width = value;
@@ -164,7 +168,8 @@ int readSettings(int argc, char** argv, Settings& settings, std::vector<std::str
     if (dateGiven) {
         std::int64_t day;
         if (!parseDate(date, day)) {
-            printUsageError("the date '" + date + "' is no day of the calendar written YYYY-MM-DD");
+            printUsageError("the date " + quotedName(date, Quotes::always) +
+                            " is no day of the calendar written YYYY-MM-DD");
             return statusCannotRead;
         }
         settings.day = day;
@@ -283,10 +288,11 @@ class Import {
         errno = 0;
         HostOpen opened = hostOpenExisting(named.entry.c_str(), scratch, sizeof scratch);
         if (opened.code != 0) {
-            printError(shownAsFound(named) + ": " + failureWords(named.entry, opened.code, errno));
+            printError(quotedName(shownAsFound(named)) + ": " +
+                       failureWords(named.entry, opened.code, errno));
             return false;
         }
-        bool done = readOpen(opened.file, shownAsFound(named), named.entry);
+        bool done = readOpen(opened.file, quotedName(shownAsFound(named)), named.entry);
         hostClose(opened.file);
         return done;
     }
@@ -397,7 +403,7 @@ class Import {
         if (fchdir(startFolder_) != 0 || !enterFolderOf(settings_.output, named)) {
             return false;
         }
-        std::string shown = shownAsFound(named);
+        std::string shown = quotedName(shownAsFound(named));
         HostOpen existing = hostOpenExisting(named.entry.c_str(), scratch, sizeof scratch);
         if (existing.code == 0) {
             bool source = isASource(existing.file, shown);
