@@ -6,8 +6,8 @@
 // fault is caught by the sanitizers.
 #include "companions/day_order.h"
 #include "companions/display_codes.h"
-#include "companions/quip_check.h"
 #include "companions/quip_collection.h"
+#include "companions/quip_reading.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -78,8 +78,9 @@ void checkAsQuipFile(const std::string& file) {
     check(out != nullptr && std::fwrite(file.data(), 1, file.size(), out) == file.size() &&
               std::fclose(out) == 0,
           "cannot write the day's file");
-    QuipCheck result = checkQuipFile("QUIPZ.TXT", "QUIPZ.TXT");
-    check(result.code == 0 && result.findings.empty(), "quipz-check finds something in it");
+    QuipReading result = readQuipFile("QUIPZ.TXT");
+    check(result.state == QuipFileState::read && result.findings.empty(),
+          "quipz-check finds something in it");
 }
 
 } // namespace
