@@ -1,5 +1,6 @@
 #include "companions/code_page_conversion.h"
 
+#include "companions/quoting.h"
 #include "textmode/code_page_437.h"
 
 #include <algorithm>
@@ -473,33 +474,13 @@ Utf8Character decodeUtf8(std::span<const std::uint8_t> bytes) {
     if (lead < 0x80) {
         return {1, lead};
     }
-    std::size_t length;
-    char32_t value;
-    std::uint8_t low = 0x80;
-    std::uint8_t high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        value = lead & 0x0Fu;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07u;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
+    // The companions' one rule of what is UTF-8.
+    std::size_t length = utf8SequenceLength(bytes.data(), bytes.size());
+    if (length == 0) {
         return {0, 0};
     }
-    if (bytes.size() < length || bytes[1] < low || bytes[1] > high) {
-        return {0, 0};
-    }
+    char32_t value = lead & (0x7Fu >> length);
     for (std::size_t i = 1; i < length; ++i) {
-        if (bytes[i] < 0x80 || bytes[i] > 0xBF) {
-            return {0, 0};
-        }
         value = value << 6 | (bytes[i] & 0x3Fu);
     }
     return {length, value};
