@@ -132,6 +132,25 @@ def convert_cp437(raw):
 
 
 DISPLAY_CODE = re.compile(rb"@CLS@|@PAUSE@|@[0-9A-Fa-f]{2}@")
+# What a board may run: "@", a letter, more letters, digits or ":_-./\", "@"
+# (a name of two bytes is a malformed colour code instead); a pipe code.
+BOARD_CODE = re.compile(rb"@[A-Za-z][A-Za-z0-9:_\-./\\]*@|\|(?:[0-2][0-9]|3[01]|[A-Z][A-Z])")
+
+
+def has_board_code(line):
+    """Whether a board reading `line` from the left, the display codes
+    passed over whole, meets a code it may run."""
+    i = 0
+    while i < len(line):
+        display = DISPLAY_CODE.match(line, i)
+        if display:
+            i = display.end()
+            continue
+        code = BOARD_CODE.match(line, i)
+        if code and not (code.group().startswith(b"@") and len(code.group()) == 4):
+            return True
+        i += 1
+    return False
 
 
 def check_line(line):
@@ -143,6 +162,8 @@ def check_line(line):
         raise Unusable("too wide")
     if len(line) > 80:
         raise Unusable("over 80 bytes")
+    if has_board_code(line):
+        raise Unusable("a code a board may run")
     for i in range(len(line)):
         visible = lambda b: 0x21 <= b <= 0x7E and b != 0x40
         if (line[i] == 0x40 and i + 3 < len(line) and line[i + 3] == 0x40 and visible(line[i + 1])

@@ -184,6 +184,14 @@ std::vector<SourceCase> sourceCases() {
          "",
          {{"ok", "y"}},
          {"src:1: skipped: '@0G@', which the board shows as text"}},
+        // Codes that a board may run, besides the bulletin's own; an e-mail
+        // address is none.
+        {"BoardCodes",
+         "hi @USER@\r\nx\r\n|CL clear\r\ny\r\nmail a@b.c\r\n@0C@red @CLS@|40\r\n",
+         "",
+         {{"mail a@b.c", "@0C@red @CLS@|40"}},
+         {"src:1: skipped: '@USER@', a code that a board may run",
+          "src:3: skipped: '|CL', a code that a board may run"}},
         {"FormatNamed",
          "%\r\n%\r\nnot a\r\nfortune\r\n",
          "--format quipz",
