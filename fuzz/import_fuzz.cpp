@@ -2,8 +2,9 @@
 // arbitrary sizes, under reading rules the input picks. Whatever the bytes,
 // the day's file must be 100 lines ended by CR LF, each of 1 to 80 bytes
 // with no control byte and no 0xFF, within the width asked for, and one in
-// which quipz-check finds nothing; or there is no usable quip. Any other
-// fault is caught by the sanitizers.
+// which quipz-check finds nothing (but the lines wider than the caller's
+// row, where a width of more than 70 asks for them); or there is no usable
+// quip. Any other fault is caught by the sanitizers.
 #include "companions/day_order.h"
 #include "companions/display_codes.h"
 #include "companions/quip_collection.h"
@@ -61,7 +62,7 @@ void removeFolder() {
     rmdir(folder.c_str());
 }
 
-void checkAsQuipFile(const std::string& file) {
+void checkAsQuipFile(const std::string& file, unsigned width) {
     static bool entered = [] {
         const char* temporary = std::getenv("TMPDIR");
         std::string pattern =
@@ -79,8 +80,11 @@ void checkAsQuipFile(const std::string& file) {
               std::fclose(out) == 0,
           "cannot write the day's file");
     QuipReading result = readQuipFile("QUIPZ.TXT");
-    check(result.state == QuipFileState::read && result.findings.empty(),
-          "quipz-check finds something in it");
+    check(result.state == QuipFileState::read, "quipz-check cannot read it");
+    for (const QuipFinding& finding : result.findings) {
+        check(finding.kind == QuipFindingKind::wideLine && width > 70 && finding.count <= width,
+              "quipz-check finds something in it");
+    }
 }
 
 } // namespace
@@ -116,6 +120,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::size_t> order = drawOrder(collection.quips(), defaultSeed);
     std::string file = dayFile(collection.quips(), order, day);
     checkDayFile(file, rules.width);
-    checkAsQuipFile(file);
+    checkAsQuipFile(file, rules.width);
     return 0;
 }

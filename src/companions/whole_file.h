@@ -4,6 +4,8 @@
 // bound.
 #pragma once
 
+#include "host/host_file.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,8 +32,15 @@ struct WholeFile {
     int error = 0;
     /// The file holds more than maxWholeFileSize bytes; reading stopped there.
     bool tooLarge = false;
+    /// A second open of the file reads its bytes again (hostReadsAgain): a
+    /// regular file, not a pipe or FIFO, whose bytes are gone once read.
+    bool readsAgain = false;
 };
 
 /// Reads the file `entry` of the current directory, found by the host's
 /// lookup and opened as hostOpenExisting opens it.
 WholeFile readWholeFile(const std::string& entry);
+
+/// Reads the open file `file` (the standard input) from where it stands, as
+/// readWholeFile reads a file it has opened; leaves it open.
+WholeFile readWholeInput(HostFile file);
