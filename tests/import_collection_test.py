@@ -169,14 +169,19 @@ def check_line(line):
         if (line[i] == 0x40 and i + 3 < len(line) and line[i + 3] == 0x40 and visible(line[i + 1])
                 and visible(line[i + 2]) and not DISPLAY_CODE.match(line, i)):
             raise Unusable("malformed colour code")
-        lead = line[i]
-        length = 2 if 0xC2 <= lead <= 0xDF else 3 if 0xE0 <= lead <= 0xEF else 4 if 0xF0 <= lead <= 0xF4 else 0
-        if length:
-            try:
-                line[i:i + length].decode("utf-8")
-                raise Unusable("reads as UTF-8")
-            except UnicodeDecodeError:
-                pass
+
+
+def check_pair(pair):
+    """Unusable where the quip's bytes are UTF-8 throughout with a character
+    beyond ASCII: a day's file of it and ASCII quips would read as UTF-8 to
+    quipz-check, which reads a file so only when all of it is."""
+    joined = b"\r\n".join(pair)
+    try:
+        joined.decode("utf-8")
+    except UnicodeDecodeError:
+        return
+    if any(b >= 0x80 for b in joined):
+        raise Unusable("reads as UTF-8")
 
 
 def lines_of(data):
@@ -236,6 +241,7 @@ class Reading:
                 pair = tuple(convert(line) for _, line, _ in entry)
                 for line in pair:
                     check_line(line)
+                check_pair(pair)
             except Unusable:
                 continue
             if pair not in self.seen:

@@ -242,14 +242,33 @@ std::optional<Fault> faultOfLine(const std::string& line, unsigned width) {
                          quotedText(rest.first(4)) +
                              ", which the board shows as text, not as a colour"};
         }
-        // quipz-check takes such bytes for text typed in UTF-8.
-        Utf8Character character = decodeUtf8(rest);
-        if (character.length > 1) {
-            return Fault{SkipReason::readsAsUtf8, quotedText(rest.first(character.length)) +
-                                                      ", whose bytes read as UTF-8 text"};
-        }
     }
     return std::nullopt;
+}
+
+// Where a quip's code page 437 bytes are UTF-8 throughout, with a character
+// beyond ASCII: the first such character, and the index of its line.
+// quipz-check reads a file as UTF-8 only where its text is UTF-8
+// throughout, so a day's file would read so if this quip were its only one
+// beyond ASCII; any quip with a byte of no UTF-8 character makes the file
+// code page 437 to it.
+std::optional<std::pair<std::size_t, std::span<const std::uint8_t>>>
+readsAsUtf8(const std::array<const std::string*, 2>& lines) {
+    std::optional<std::pair<std::size_t, std::span<const std::uint8_t>>> first;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::span<const std::uint8_t> bytes = bytesOf(*lines[i]);
+        for (std::size_t at = 0; at < bytes.size();) {
+            Utf8Character character = decodeUtf8(bytes.subspan(at));
+            if (character.length == 0) {
+                return std::nullopt;
+            }
+            if (character.length > 1 && !first) {
+                first = {i, bytes.subspan(at, character.length)};
+            }
+            at += character.length;
+        }
+    }
+    return first;
 }
 
 std::string linesWord(std::uint64_t count) {
@@ -551,6 +570,12 @@ void QuipCollection::addCandidate(Source& source, const Candidate& candidate) {
             return;
         }
         *lines[i].first = std::move(converted.bytes);
+    }
+    if (auto utf8 = readsAsUtf8({&quip.setup, &quip.punch})) {
+        source.skip(lineNumbers[utf8->first], SkipReason::readsAsUtf8,
+                    quotedText(utf8->second) +
+                        ", which with the rest of the quip reads as UTF-8 text");
+        return;
     }
     auto [first, isNew] = taken_.try_emplace(quip.setup + "\r\n" + quip.punch,
                                              Origin{source.index, candidate.setupLine});
