@@ -88,7 +88,8 @@ std::vector<FindingCase> findingCases() {
         {"WideLine",
          quipLines({{7, seventy + "wrap"}, {8, "@0C@" + seventy + "@07@"}}),
          {7},
-         {"QUIPZ.TXT:7: line of 74 columns, where 70 fit the caller's row from column 11",
+         {"QUIPZ.TXT:7: line of 74 columns, wider than the 70 that fit the caller's row from "
+          "column 11:",
           "'wrap' shows on a row of its own"}},
         {"WideLineWithCodesBetween",
          quipLines({{3, std::string(68, 'a') + "@0C@bcdef"}}),

@@ -126,8 +126,8 @@ std::string collection(const QuipFinding& finding, const std::string& name, Quip
 }
 
 std::string wideLine(const QuipFinding& finding) {
-    return "line of " + decimal(finding.count) + " columns, where " + decimal(quipRowColumns) +
-           " fit the caller's row from column 11, where the bulletin shows it: " +
+    return "line of " + decimal(finding.count) + " columns, wider than the " +
+           decimal(quipRowColumns) + " that fit the caller's row from column 11: " +
            shown(finding.excerpt) + " shows on a row of its own";
 }
 
