@@ -26,16 +26,6 @@ void check(bool holds, const char* what) {
     }
 }
 
-std::size_t columns(std::span<const std::uint8_t> line) {
-    std::size_t count = 0;
-    for (std::span<const std::uint8_t> rest = line; !rest.empty();) {
-        DisplayToken token = nextDisplayToken(rest);
-        count += token.piece == DisplayPiece::text ? token.length : 0;
-        rest = rest.subspan(token.length);
-    }
-    return count;
-}
-
 void checkDayFile(const std::string& file, unsigned width) {
     std::size_t lines = 0;
     std::size_t at = 0;
@@ -43,7 +33,7 @@ void checkDayFile(const std::string& file, unsigned width) {
         std::span<const std::uint8_t> line(reinterpret_cast<const std::uint8_t*>(file.data()) + at,
                                            end - at);
         check(!line.empty() && line.size() <= 80, "a line empty or over 80 bytes");
-        check(columns(line) <= width, "a line wider than asked for");
+        check(shownColumns(line) <= width, "a line wider than asked for");
         for (std::uint8_t byte : line) {
             check(byte >= 0x20 && byte != 0x7F && byte != 0xFF, "a control byte or 0xFF");
         }
