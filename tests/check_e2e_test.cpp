@@ -373,6 +373,9 @@ TEST_F(CheckTest, PipesAndFifosAreReadOnce) {
         {"-", "yes quip line | ", 2,
          "quipz-check: (standard input): larger than 1 MiB, which no "
          "quip file is: not checked\n"},
+        // Standard input that cannot be read: no code of a run's, which
+        // never reads it.
+        {"- </", "", 2, "quipz-check: (standard input): Is a directory\n"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove("fifo");

@@ -6,7 +6,9 @@
 #include "companions/quoting.h"
 #include "runtime/ascii_case.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 
@@ -81,8 +83,13 @@ int main(int argc, char** argv) {
         reading = readQuipFile(file.entry);
     }
     if (reading.state != QuipFileState::read) {
+        // A run never reads standard input: no code of a run's to name.
+        bool inputFailed =
+            place == QuipFilePlace::standardInput && reading.state == QuipFileState::cannotRead;
         if (!quiet) {
-            printError(shown + ": " + notJudgedMessage(reading, entry));
+            printError(shown + ": " +
+                       (inputFailed ? std::strerror(reading.error != 0 ? reading.error : EIO)
+                                    : notJudgedMessage(reading, entry)));
         }
         return statusCannotRead;
     }
