@@ -403,19 +403,24 @@ RunResult runShell(const std::string& folder, const std::string& command) {
     return runInDirectory(folder, environment + "exec bash -c " + shellQuoted(command));
 }
 
-// The import a finding names, with the import on the PATH as installed:
-// the file it makes is one the check finds clean.
+// `command`, a command line of quipz-import's, with the import as built
+// (under the emulator of a cross build) in its place.
+std::string asBuilt(const std::string& command) {
+    const std::string name = "quipz-import ";
+    EXPECT_EQ(command.rfind(name, 0), 0u) << command;
+    return programCommand(importBinary) + " " + command.substr(name.size());
+}
+
+// The import a finding names, run as it stands: the file it makes is one the
+// check finds clean.
 TEST_F(CheckTest, TheImportAFindingNamesMakesAFileTheCheckFindsClean) {
-    const std::string path =
-        "export PATH=" + shellQuoted(std::filesystem::path(importBinary).parent_path().string()) +
-        ":$PATH; ";
     // A collection elsewhere, imported into the display folder.
     std::filesystem::create_directory("collections");
     writeFile("collections/fun", fortuneFile(60));
     CapturedRun fortune = check("collections/fun");
     std::string import = between(fortune.errors, "with: ", "\n");
     ASSERT_EQ(import, "quipz-import collections/fun") << fortune.errors;
-    ASSERT_EQ(runShell(dir.path(), path + import).status, 0) << import;
+    ASSERT_EQ(runShell(dir.path(), asBuilt(import)).status, 0) << import;
     EXPECT_EQ(check("").status, 0);
 
     // Characters code page 437 lacks, in the display folder's own file.
@@ -425,7 +430,7 @@ TEST_F(CheckTest, TheImportAFindingNamesMakesAFileTheCheckFindsClean) {
     CapturedRun lacking = check("");
     std::string anew = between(lacking.errors, "make the file anew with: ", ", then put NEW");
     ASSERT_EQ(anew, "quipz-import -o NEW QUIPZ.TXT") << lacking.errors;
-    ASSERT_EQ(runShell(dir.path(), path + anew).status, 0) << anew;
+    ASSERT_EQ(runShell(dir.path(), asBuilt(anew)).status, 0) << anew;
     EXPECT_NE(readText("NEW").find("it's \"fine\" - na\x8Bve\r\n"), std::string::npos)
         << readText("NEW");
     EXPECT_EQ(check("NEW").status, 0);
