@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -72,6 +73,11 @@ int readCommandLine(int argc, char** argv, const CommandLine& line, std::string&
         options.push_back({flag.name, no_argument, nullptr, flag.letter});
         letters += flag.letter;
     }
+    for (const CommandOption& option : line.options) {
+        options.push_back({option.name, required_argument, nullptr, option.letter});
+        letters += option.letter;
+        letters += ':';
+    }
     options.push_back({"help", no_argument, nullptr, 'h'});
     options.push_back({"version", no_argument, nullptr, 'V'});
     options.push_back({nullptr, 0, nullptr, 0});
@@ -86,6 +92,13 @@ int readCommandLine(int argc, char** argv, const CommandLine& line, std::string&
         if (got == 'V') {
             std::fputs(versionText().c_str(), stdout);
             return statusClean;
+        }
+        auto option = std::find_if(line.options.begin(), line.options.end(),
+                                   [got](const CommandOption& o) { return o.letter == got; });
+        if (option != line.options.end()) {
+            *option->value = optarg;
+            *option->given = true;
+            continue;
         }
         auto flag = std::find_if(line.flags.begin(), line.flags.end(),
                                  [got](const CommandFlag& f) { return f.letter == got; });
@@ -179,4 +192,16 @@ std::string describeFailure(const std::string& entry, int error) {
 bool looksBinary(std::span<const std::uint8_t> sample) {
     std::size_t nuls = static_cast<std::size_t>(std::count(sample.begin(), sample.end(), 0));
     return nuls >= 4 && nuls * 512 >= sample.size();
+}
+
+void watchEndingSignals(void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        struct sigaction before {};
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) {
+            sigaction(signal, &action, nullptr);
+        }
+    }
 }

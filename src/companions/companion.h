@@ -32,12 +32,21 @@ struct CommandFlag {
     bool* given;      ///< made true when the option is given
 };
 
+/// One of a program's own options that takes an argument.
+struct CommandOption {
+    const char* name;   ///< the long name, without "--"
+    char letter;        ///< the short one
+    std::string* value; ///< set to the argument when the option is given; the last one counts
+    bool* given;        ///< made true when the option is given
+};
+
 /// What a program's command line may hold besides --help and --version.
 struct CommandLine {
     std::span<const CommandFlag> flags;
     const char* usage;       ///< the --help text
     const char* fileVerb;    ///< what is done to FILE ("checked"), for the error at a second one
     const char* defaultFile; ///< FILE when none is named
+    std::span<const CommandOption> options = {};
 };
 
 /// Gives what `argc`/`argv` asks for: the flags given set, and `file` the
@@ -82,3 +91,8 @@ inline constexpr std::size_t binarySampleSize = 8192;
 /// four or more and at least one in 512. A stray NUL in a text file is a
 /// finding of its own, not a reason to refuse the file.
 bool looksBinary(std::span<const std::uint8_t> sample);
+
+/// Has `handler` called for the signals that end a command (SIGINT,
+/// SIGTERM, SIGHUP, SIGQUIT), but those ignored at the start, which stay
+/// ignored as under nohup. The handler ends the process itself.
+void watchEndingSignals(void (*handler)(int));

@@ -1,5 +1,7 @@
 #include "companions/view_console_host.h"
 
+#include "companions/companion.h"
+
 #include "host/console_host.h"
 #include "host/terminal_update.h"
 #include "runtime/posix_io.h"
@@ -55,19 +57,6 @@ void endBySignal(int signal) {
     ::raise(signal);
 }
 
-void watchEndingSignals() {
-    struct sigaction action {};
-    action.sa_handler = endBySignal;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-        struct sigaction before {};
-        // A signal ignored at the start stays ignored, as under nohup.
-        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) {
-            sigaction(signal, &action, nullptr);
-        }
-    }
-}
-
 } // namespace
 
 ViewTerminal viewOpen() {
@@ -82,7 +71,7 @@ ViewTerminal viewOpen() {
     }
     keys = isatty(STDIN_FILENO) != 0 ? STDIN_FILENO : ::open("/dev/tty", O_RDONLY | O_CLOEXEC);
     view.canPause = keys >= 0 && tcgetattr(keys, &keysFound) == 0;
-    watchEndingSignals();
+    watchEndingSignals(endBySignal);
     return view;
 }
 
