@@ -3,8 +3,8 @@
 // check must read any file without a failure, give its findings in the
 // order of their lines, and word them with no byte that a terminal acts
 // on. Any other fault is caught by the sanitizers.
-#include "companions/ansi_art.h"
 #include "companions/display_codes.h"
+#include "companions/display_export.h"
 #include "companions/quip_check.h"
 #include "companions/quoting.h"
 
@@ -48,7 +48,7 @@ void scanDisplayCodes(std::span<const std::uint8_t> bytes) {
               "a malformed colour code taken as a code");
         rest = rest.subspan(token.length);
     }
-    std::vector<std::uint8_t> ansi = ansiArtOf(bytes);
+    std::vector<std::uint8_t> ansi = exportDisplayFile(bytes, ExportFormat::ansi).bytes;
     check(ansi.size() >= 4, "no colour reset at the end of the ANSI art");
 }
 

@@ -351,9 +351,14 @@ TEST_F(CompanionTest, TheAnsiArtHasTheCodesAsSequencesAndOnlyGoesToStandardOutpu
     CapturedRun result = run(viewBinary, "--ansi");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.errors, "");
-    EXPECT_EQ(result.output, "\x1b[2J\x1b[H\x1b[0;37;40m \r\n\r\n \x1b[0;1;36;40m title\r\n "
-                             "\x1b[0;1;36;40m         setup \x1b[0;1;31;40mred\nx @0G@ a@b\r\n "
-                             "\x1b[0;37;40m\r\n\x1b[0m");
+    // The picture, then the Ctrl-Z and the SAUCE record.
+    ASSERT_GT(result.output.size(), 129u);
+    std::size_t picture = result.output.size() - 129;
+    EXPECT_EQ(result.output.substr(0, picture),
+              "\x1b[H\x1b[2J\x1b[0;37;40m \r\n\r\n \x1b[0;1;36;40m title\r\n "
+              "\x1b[0;1;36;40m         setup \x1b[0;1;31;40mred\nx @0G@ a@b\r\n "
+              "\x1b[0;37;40m\r\n\x1b[0m");
+    EXPECT_EQ(result.output.substr(picture, 8), "\x1aSAUCE00");
     EXPECT_EQ(entries(), before);
 }
 
@@ -362,7 +367,7 @@ TEST_F(CompanionTest, TheViewFindsTheBulletinInAnyCase) {
     writeFile("quipz.bbs", bulletin);
     CapturedRun result = run(viewBinary, "--ansi");
     EXPECT_EQ(result.status, 0) << result.errors;
-    EXPECT_EQ(result.output.rfind("\x1b[2J", 0), 0u);
+    EXPECT_EQ(result.output.rfind("\x1b[H\x1b[2J", 0), 0u);
 }
 
 // Where `output` holds a byte that a terminal acts on or cannot read: a C0

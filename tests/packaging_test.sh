@@ -325,7 +325,7 @@ status=0
 status=0
 (cd "$run" && "${emulator[@]}" "$unpacked/usr/bin/quipz-view" --ansi >"$scratch/ansi" 2>"$scratch/stderr") || status=$?
 [ "$status" -eq 0 ] || fail "the packaged quipz-view --ansi ended with status $status"
-grep -q $'^\e\\[2J' "$scratch/ansi" && ! grep -q '@PAUSE@' "$scratch/ansi" ||
+grep -q $'^\e\\[H\e\\[2J' "$scratch/ansi" && ! grep -q '@PAUSE@' "$scratch/ansi" ||
     fail "the packaged quipz-view --ansi wrote no ANSI art of the bulletin"
 
 echo "== the manual pages"

@@ -1,6 +1,7 @@
 #include "companions/whole_file.h"
 
 #include "host/host_file.h"
+#include "runtime/report_codes.h"
 #include "textfile/line_file.h"
 
 #include <algorithm>
@@ -36,4 +37,41 @@ WholeFile readWholeFile(const std::string& entry) {
     }
     hostClose(opened.file);
     return file;
+}
+
+namespace {
+
+// The host refuses some files by itself, with no call that fails behind it
+// (a directory; a file that its permission bits make read-only, even to
+// root): errno then tells nothing, and the code does.
+int errorOf(std::uint8_t code) {
+    int error = errno;
+    if (error != 0) {
+        return error;
+    }
+    return code == codeAccessDenied ? EACCES : EIO;
+}
+
+} // namespace
+
+WholeFileWrite replaceWholeFile(const std::string& entry, std::span<const std::uint8_t> bytes) {
+    static std::uint8_t scratch[lineFileBufferSize];
+    errno = 0;
+    HostOpen created = hostCreate(entry.c_str(), scratch, sizeof scratch);
+    if (created.code != 0) {
+        return {created.code, errorOf(created.code)};
+    }
+    errno = 0;
+    HostWrite wrote = hostWrite(created.file, bytes.data(), bytes.size());
+    if (wrote.code != 0) {
+        WholeFileWrite failed{wrote.code, errorOf(wrote.code)};
+        hostAbandon(created.file);
+        return failed;
+    }
+    errno = 0;
+    std::uint8_t finished = hostFinish(created.file);
+    if (finished != 0) {
+        return {finished, errorOf(finished)};
+    }
+    return {};
 }
