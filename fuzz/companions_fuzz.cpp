@@ -1,18 +1,28 @@
 // Gives arbitrary bytes to the companions as a display file and as a quip
-// file. The display codes must cover the input exactly, token by token; the
-// check must read any file without a failure, give its findings in the
-// order of their lines, and word them with no byte that a terminal acts
-// on. Any other fault is caught by the sanitizers.
+// file. The display codes must cover the input exactly, token by token;
+// every format of the export, read back by a reader of the format written
+// here, must give the display file's cells, clears and pauses, so that no
+// byte of the text ever becomes a code; the check must read any file
+// without a failure, give its findings in the order of their lines, and
+// word them with no byte that a terminal acts on. Any other fault is caught
+// by the sanitizers.
 #include "companions/display_codes.h"
 #include "companions/display_export.h"
 #include "companions/quip_check.h"
 #include "companions/quoting.h"
+#include "textmode/code_page_437.h"
+
+#include <algorithm>
+#include <array>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -48,8 +58,310 @@ void scanDisplayCodes(std::span<const std::uint8_t> bytes) {
               "a malformed colour code taken as a code");
         rest = rest.subspan(token.length);
     }
-    std::vector<std::uint8_t> ansi = exportDisplayFile(bytes, ExportFormat::ansi).bytes;
-    check(ansi.size() >= 4, "no colour reset at the end of the ANSI art");
+}
+
+// What a caller sees, in order: each cell drawn (glyph and attribute), the
+// line ends, each clear (with the attribute it fills the screen with) and
+// each pause.
+enum class Seen : std::uint8_t { cell, carriageReturn, lineFeed, clear, pause };
+using Event = std::tuple<Seen, std::uint8_t, std::uint8_t>;
+using Events = std::vector<Event>;
+
+constexpr std::uint8_t lightGrey = 0x07;
+constexpr std::uint8_t escape = 0x1B;
+constexpr std::uint8_t ctrlA = 0x01;
+
+// The bytes that a terminal acts on; a code page 437 format never sends one
+// as text.
+bool acts(std::uint8_t byte) {
+    return byte == 0x00 || byte == 0x07 || byte == 0x08 || byte == 0x09 || byte == 0x0C ||
+           byte == 0x1A || byte == escape;
+}
+
+struct Reader {
+    std::uint8_t attribute = lightGrey;
+    Events events;
+    void text(std::uint8_t byte) {
+        if (byte == '\r') {
+            events.emplace_back(Seen::carriageReturn, 0, 0);
+        } else if (byte == '\n') {
+            events.emplace_back(Seen::lineFeed, 0, 0);
+        } else {
+            events.emplace_back(Seen::cell, byte, attribute);
+        }
+    }
+    void clear() { events.emplace_back(Seen::clear, 0, attribute); }
+    void pause() { events.emplace_back(Seen::pause, 0, 0); }
+};
+
+int hexValue(std::uint8_t byte) {
+    if (byte >= '0' && byte <= '9') {
+        return byte - '0';
+    }
+    if (byte >= 'A' && byte <= 'F') {
+        return byte - 'A' + 10;
+    }
+    return byte >= 'a' && byte <= 'f' ? byte - 'a' + 10 : -1;
+}
+
+// The display file as the view reads it, with the glyph that `format`
+// draws for each byte of the text.
+Events displayEvents(std::span<const std::uint8_t> bytes, bool glyphsExact, bool ctrlAFormat,
+                     bool pauses) {
+    Reader reader;
+    for (std::size_t at = 0; at < bytes.size();) {
+        auto rest = bytes.subspan(at);
+        auto startsWith = [&](const char* code) {
+            std::size_t n = std::strlen(code);
+            return rest.size() >= n && std::equal(code, code + n, rest.begin());
+        };
+        if (startsWith("@CLS@")) {
+            reader.clear();
+            at += 5;
+        } else if (startsWith("@PAUSE@")) {
+            if (pauses) {
+                reader.pause();
+            }
+            at += 7;
+        } else if (rest.size() >= 4 && rest[0] == '@' && rest[3] == '@' && hexValue(rest[1]) >= 0 &&
+                   hexValue(rest[2]) >= 0) {
+            reader.attribute =
+                static_cast<std::uint8_t>(hexValue(rest[1]) << 4 | hexValue(rest[2]));
+            at += 4;
+        } else {
+            std::uint8_t byte = rest[0];
+            if (byte == 0x00) {
+                byte = ' ';
+            } else if (!glyphsExact && (acts(byte) || (ctrlAFormat && byte == ctrlA))) {
+                byte = 0xFE;
+            }
+            reader.text(byte);
+            ++at;
+        }
+    }
+    return reader.events;
+}
+
+constexpr std::array<std::uint8_t, 8> pcOfAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// ANSI art as ANSI.SYS reads it, of code page 437 bytes or of UTF-8 glyphs:
+// only ESC[H, ESC[2J after it, and SGR 0, 1, 5, 30-37 and 40-47.
+Events readAnsi(std::span<const std::uint8_t> bytes, bool utf8) {
+    Reader reader;
+    bool homed = false;
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::uint8_t byte = bytes[at];
+        if (byte == escape) {
+            check(at + 1 < bytes.size() && bytes[at + 1] == '[',
+                  "an escape that starts no sequence");
+            std::size_t end = at + 2;
+            std::vector<unsigned> numbers(1, 0);
+            while (end < bytes.size() &&
+                   ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) {
+                if (bytes[end] == ';') {
+                    numbers.push_back(0);
+                } else {
+                    numbers.back() = numbers.back() * 10 + (bytes[end] - '0');
+                }
+                ++end;
+            }
+            check(end < bytes.size(), "a sequence cut short");
+            std::string parameters(bytes.begin() + static_cast<std::ptrdiff_t>(at) + 2,
+                                   bytes.begin() + static_cast<std::ptrdiff_t>(end));
+            if (bytes[end] == 'H') {
+                check(parameters.empty(), "a cursor position other than home");
+                homed = true;
+            } else if (bytes[end] == 'J') {
+                check(parameters == "2" && homed, "an erase other than ESC[H ESC[2J");
+                reader.clear();
+                homed = false;
+            } else {
+                check(bytes[end] == 'm', "a sequence outside ANSI.SYS's subset");
+                for (unsigned n : numbers) {
+                    if (n == 0) {
+                        reader.attribute = lightGrey;
+                    } else if (n == 1) {
+                        reader.attribute |= 0x08;
+                    } else if (n == 5) {
+                        reader.attribute |= 0x80;
+                    } else if (n >= 30 && n <= 37) {
+                        reader.attribute =
+                            static_cast<std::uint8_t>((reader.attribute & 0xF8) | pcOfAnsi[n - 30]);
+                    } else {
+                        check(n >= 40 && n <= 47, "an SGR outside ANSI.SYS's subset");
+                        reader.attribute = static_cast<std::uint8_t>((reader.attribute & 0x8F) |
+                                                                     pcOfAnsi[n - 40] << 4);
+                    }
+                }
+                homed = false;
+            }
+            at = end + 1;
+            continue;
+        }
+        homed = false;
+        if (!utf8 || byte == '\r' || byte == '\n') {
+            check(byte == '\r' || byte == '\n' || !acts(byte), "a byte of the text that acts");
+            reader.text(byte);
+            ++at;
+            continue;
+        }
+        std::size_t length = utf8SequenceLength(bytes.data() + at, bytes.size() - at);
+        check(byte >= 0x20 && byte != 0x7F && (byte < 0x80 || length != 0), "no glyph in UTF-8");
+        length = byte < 0x80 ? 1 : length;
+        // The glyph back to its byte, the blank for NUL's.
+        std::uint8_t glyph[maxGlyphBytes];
+        int found = -1;
+        for (unsigned b = 1; b < 256 && found < 0; ++b) {
+            std::uint8_t* end = putGlyph(glyph, static_cast<std::uint8_t>(b));
+            if (static_cast<std::size_t>(end - glyph) == length &&
+                std::equal(glyph, end, bytes.begin() + static_cast<std::ptrdiff_t>(at))) {
+                found = static_cast<int>(b);
+            }
+        }
+        check(found > 0, "a character that is no glyph of the code page");
+        reader.text(static_cast<std::uint8_t>(found));
+        at += length;
+    }
+    check(reader.attribute == lightGrey, "the colours not reset at the end");
+    return reader.events;
+}
+
+void checkText(std::uint8_t byte) {
+    check(!acts(byte), "a byte of the text that acts");
+}
+
+// @X and two upper-case digits, @CLS@, @PAUSE@; any other @ is text, with
+// a colour code right behind it.
+Events readPcboard(std::span<const std::uint8_t> bytes) {
+    Reader reader;
+    auto upperHex = [](std::uint8_t byte) { return hexValue(byte) >= 0 && byte < 'a'; };
+    auto colourAt = [&](std::size_t at) {
+        return at + 4 <= bytes.size() && bytes[at] == '@' && bytes[at + 1] == 'X' &&
+               upperHex(bytes[at + 2]) && upperHex(bytes[at + 3]);
+    };
+    auto codeAt = [&](std::size_t at, const char* code) {
+        std::size_t n = std::strlen(code);
+        return at + n <= bytes.size() &&
+               std::equal(code, code + n, bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    for (std::size_t at = 0; at < bytes.size();) {
+        if (colourAt(at)) {
+            reader.attribute =
+                static_cast<std::uint8_t>(hexValue(bytes[at + 2]) << 4 | hexValue(bytes[at + 3]));
+            at += 4;
+        } else if (codeAt(at, "@CLS@")) {
+            reader.clear();
+            at += 5;
+        } else if (codeAt(at, "@PAUSE@")) {
+            reader.pause();
+            at += 7;
+        } else {
+            check(bytes[at] != '@' || colourAt(at + 1), "an @ of the text that may start a code");
+            checkText(bytes[at]);
+            reader.text(bytes[at++]);
+        }
+    }
+    check(reader.attribute == lightGrey, "the colours not reset at the end");
+    return reader.events;
+}
+
+// |00-|31, |CL, |PA; any other | is text, with a code right behind it.
+Events readPipe(std::span<const std::uint8_t> bytes) {
+    Reader reader;
+    auto numberAt = [&](std::size_t at) {
+        if (at + 3 > bytes.size() || bytes[at] != '|' || bytes[at + 1] < '0' ||
+            bytes[at + 1] > '3' || bytes[at + 2] < '0' || bytes[at + 2] > '9') {
+            return -1;
+        }
+        int n = (bytes[at + 1] - '0') * 10 + (bytes[at + 2] - '0');
+        return n <= 31 ? n : -1;
+    };
+    for (std::size_t at = 0; at < bytes.size();) {
+        int n = numberAt(at);
+        bool letters = at + 3 <= bytes.size() && bytes[at] == '|';
+        if (n >= 16) {
+            reader.attribute = static_cast<std::uint8_t>(
+                (reader.attribute & 0x0F) | ((n - 16) % 8) << 4 | (n >= 24 ? 0x80 : 0));
+            at += 3;
+        } else if (n >= 0) {
+            reader.attribute = static_cast<std::uint8_t>((reader.attribute & 0xF0) | n);
+            at += 3;
+        } else if (letters && bytes[at + 1] == 'C' && bytes[at + 2] == 'L') {
+            reader.clear();
+            at += 3;
+        } else if (letters && bytes[at + 1] == 'P' && bytes[at + 2] == 'A') {
+            reader.pause();
+            at += 3;
+        } else {
+            check(bytes[at] != '|' || numberAt(at + 1) >= 0,
+                  "a | of the text that may start a code");
+            checkText(bytes[at]);
+            reader.text(bytes[at++]);
+        }
+    }
+    check(reader.attribute == lightGrey, "the colours not reset at the end");
+    return reader.events;
+}
+
+// Ctrl-A and N, K R G Y B M C W, H, 0-7, I, L or P; no other Ctrl-A.
+Events readCtrlA(std::span<const std::uint8_t> bytes) {
+    Reader reader;
+    constexpr std::string_view letters = "KRGYBMCW";
+    for (std::size_t at = 0; at < bytes.size();) {
+        if (bytes[at] != ctrlA) {
+            checkText(bytes[at]);
+            reader.text(bytes[at++]);
+            continue;
+        }
+        check(at + 1 < bytes.size(), "a Ctrl-A at the end");
+        char code = static_cast<char>(bytes[at + 1]);
+        std::size_t colour = letters.find(code);
+        if (code == 'N') {
+            reader.attribute = lightGrey;
+        } else if (colour != std::string_view::npos) {
+            reader.attribute =
+                static_cast<std::uint8_t>((reader.attribute & 0xF8) | pcOfAnsi[colour]);
+        } else if (code == 'H') {
+            reader.attribute |= 0x08;
+        } else if (code >= '0' && code <= '7') {
+            reader.attribute = static_cast<std::uint8_t>(
+                (reader.attribute & 0x8F) | pcOfAnsi[static_cast<std::size_t>(code - '0')] << 4);
+        } else if (code == 'I') {
+            reader.attribute |= 0x80;
+        } else if (code == 'L') {
+            reader.clear();
+        } else {
+            check(code == 'P', "a Ctrl-A code outside the list");
+            reader.pause();
+        }
+        at += 2;
+    }
+    check(reader.attribute == lightGrey, "the colours not reset at the end");
+    return reader.events;
+}
+
+void checkExports(std::span<const std::uint8_t> bytes) {
+    struct Format {
+        ExportFormat format;
+        Events (*read)(std::span<const std::uint8_t>);
+        bool exactGlyphs;
+        bool pauses;
+    };
+    const Format formats[] = {
+        {ExportFormat::ansi, [](std::span<const std::uint8_t> b) { return readAnsi(b, false); },
+         false, false},
+        {ExportFormat::pcboard, readPcboard, false, true},
+        {ExportFormat::pipe, readPipe, false, true},
+        {ExportFormat::ctrlA, readCtrlA, false, true},
+        {ExportFormat::utf8, [](std::span<const std::uint8_t> b) { return readAnsi(b, true); },
+         true, false},
+    };
+    for (const Format& f : formats) {
+        std::vector<std::uint8_t> written = exportDisplayFile(bytes, f.format).bytes;
+        Events want =
+            displayEvents(bytes, f.exactGlyphs, f.format == ExportFormat::ctrlA, f.pauses);
+        check(f.read(written) == want, "an export that shows other cells than the display file");
+    }
 }
 
 // The quip file lives in a folder of its own, made once and removed at the
@@ -94,6 +406,7 @@ void checkAsQuipFile(std::span<const std::uint8_t> bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::span<const std::uint8_t> bytes(data, size);
     scanDisplayCodes(bytes);
+    checkExports(bytes);
     checkAsQuipFile(bytes);
     return 0;
 }
