@@ -72,6 +72,7 @@ install(CODE [[
     set(QUIPZ_INSTALLED_BINDIR "${CMAKE_INSTALL_PREFIX}/${QUIPZ_BINDIR}")
   endif()
   set(QUIPZ_BINARY "${QUIPZ_INSTALLED_BINDIR}/quipz")
+  set(QUIPZ_VIEW_BINARY "${QUIPZ_INSTALLED_BINDIR}/quipz-view")
   # Both services run in the one sandbox of service-sandbox.in, which lets
   # a service write in the folder it works in and nowhere else.
   file(READ "${QUIPZ_SOURCE_DIR}/packaging/service-sandbox.in" sandbox)

@@ -149,6 +149,15 @@ expect_contents() {
     cron=$(grep -v '^#' "$examples/quipz.crontab")
     [ "$cron" = "0 0 * * *  sleep \$(shuf -i 0-3599 -n 1) && cd /srv/bbs/display && $bindir/quipz" ] ||
         fail "unexpected crontab line: $cron"
+    # The export for a board that takes ANSI, as commented lines of each
+    # example: after the run, from the bulletin the run wrote.
+    local export_line="$bindir/quipz-view --to ansi -o QUIPZ.ANS QUIPZ.BBS"
+    for service in quipz.service quipz@.service; do
+        grep -qxF "#ExecStartPost=$export_line" "$examples/$service" ||
+            fail "$service shows no export after the run"
+    done
+    grep -qxF "#0 0 * * *  sleep \$(shuf -i 0-3599 -n 1) && cd /srv/bbs/display && $bindir/quipz && $export_line" \
+        "$examples/quipz.crontab" || fail "quipz.crontab shows no export after the run"
     grep -q '@QUIPZ' "$examples/quipz.service" "$examples/quipz@.service" "$examples/quipz.crontab" &&
         fail "a placeholder was left unfilled"
     return 0
@@ -328,6 +337,28 @@ status=0
 grep -q $'^\e\\[H\e\\[2J' "$scratch/ansi" && ! grep -q '@PAUSE@' "$scratch/ansi" ||
     fail "the packaged quipz-view --ansi wrote no ANSI art of the bulletin"
 
+echo "== the crontab's export line, as cron runs it"
+# Its commented line, run by /bin/sh with the packaged programs in a folder
+# of their own, without the sleep: QUIPZ.BBS as the run writes it, QUIPZ.ANS
+# the view's ANSI art of it, and nothing printed.
+ansi_board=$scratch/ansi-board
+mkdir "$ansi_board"
+cp "$source/samples/QUIPZ.TXT" "$ansi_board/"
+job=$(grep '^#0 0 \* \* \* .*quipz-view' "$unpacked/usr/share/doc/quipz/examples/quipz.crontab" |
+    cut -d' ' -f7- | sed -e "s|/srv/bbs/display|$ansi_board|" \
+        -e "s|/usr/bin/|${emulator[*]} $unpacked/usr/bin/|g")
+status=0
+(cd "$scratch" && SOURCE_DATE_EPOCH=1772409600 setsid -w sh -c "sleep() { :; }; $job" \
+    </dev/null >"$scratch/job" 2>&1) || status=$?
+[ "$status" -eq 0 ] && [ ! -s "$scratch/job" ] ||
+    fail "the crontab's export line ended with $status: $(cat "$scratch/job")"
+(cd "$ansi_board" && SOURCE_DATE_EPOCH=1772409600 "${emulator[@]}" "$unpacked/usr/bin/quipz-view" \
+    --to ansi >"$scratch/expected.ans") || fail "the packaged quipz-view --to ansi failed"
+cmp -s "$ansi_board/QUIPZ.ANS" "$scratch/expected.ans" ||
+    fail "the crontab's export line wrote no ANSI art of the day's bulletin"
+[ "$(ls "$ansi_board")" = $'QUIPZ.ANS\nQUIPZ.BBS\nQUIPZ.TXT' ] ||
+    fail "the crontab's export line left: $(ls "$ansi_board")"
+
 echo "== the manual pages"
 for page in "$prefix"/share/man/man1/*.1.gz "$unpacked"/usr/share/man/man1/*.1.gz; do
     lint=$(mandoc -Tlint "$page" 2>&1) || fail "mandoc -Tlint failed on $page"
@@ -364,7 +395,8 @@ echo "== the systemd units"
 if command -v systemd-analyze >/dev/null; then
     # verify wants ExecStart= to exist and man:quipz(1) to resolve: the
     # installed copies name the installed program; the packaged ones name
-    # /usr/bin/quipz, so copies of them are pointed at the unpacked program.
+    # /usr/bin/quipz, so copies of them are pointed at the unpacked program,
+    # with the export after the run taken in.
     # An unknown key is only a warning to verify, so any output fails too.
     # A template is verified as an instance of it.
     verify() {
@@ -378,7 +410,8 @@ if command -v systemd-analyze >/dev/null; then
     units=$scratch/units
     mkdir "$units"
     for unit in "${unit_files[@]}"; do
-        sed "s|^ExecStart=/usr/bin/quipz\$|ExecStart=$unpacked/usr/bin/quipz|" \
+        sed -e "s|^ExecStart=/usr/bin/quipz\$|ExecStart=$unpacked/usr/bin/quipz|" \
+            -e "s|^#ExecStartPost=/usr/bin/|ExecStartPost=$unpacked/usr/bin/|" \
             "$unpacked/usr/share/doc/quipz/examples/$unit" >"$units/$unit"
     done
     verify "$unpacked/usr/share/man" "${unit_files[@]/#/$units/}"
@@ -423,15 +456,20 @@ if command -v bwrap >/dev/null && bwrap --ro-bind / / --unshare-net true 2>/dev/
     while folder=$(dirname "$folder") && [ "$folder" != / ]; do
         parents=(--perms 0755 --dir "$folder" "${parents[@]}")
     done
+    # Runs the packaged quipz in FOLDER, or the program and arguments given
+    # after FOLDER.
     sandboxed() {
+        local folder=$1
+        shift
+        [ $# -gt 0 ] || set -- "$unpacked/usr/bin/quipz"
         bwrap --ro-bind / / --tmpfs /tmp --tmpfs /home --tmpfs /root --dev /dev --proc /proc \
             "${parents[@]}" --ro-bind "$scratch" "$scratch" \
             --bind "$sandbox/display" "$sandbox/display" \
             --unshare-net --unshare-ipc --unshare-uts --unshare-pid --new-session \
-            --die-with-parent --chdir "$1" \
+            --die-with-parent --chdir "$folder" \
             setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all \
             --bounding-set=-all --no-new-privs \
-            sh -c "umask $umask_value && exec \"\$@\"" sh "${emulator[@]}" "$unpacked/usr/bin/quipz"
+            sh -c "umask $umask_value && exec \"\$@\"" sh "${emulator[@]}" "$@"
     }
     # Side by side: each run waits a second in its splash screen.
     for folder in display elsewhere; do
@@ -454,6 +492,15 @@ if command -v bwrap >/dev/null && bwrap --ro-bind / / --unshare-net true 2>/dev/
             "$(cat "$scratch/elsewhere.status"): $(cat "$scratch/elsewhere.out")"
     fi
     [ ! -e "$sandbox/elsewhere/QUIPZ.BBS" ] || fail "a read-only folder got a bulletin"
+    # The export after the run, as ExecStartPost= runs it in the same sandbox.
+    status=0
+    sandboxed "$sandbox/display" "$unpacked/usr/bin/quipz-view" --to ansi -o QUIPZ.ANS QUIPZ.BBS \
+        </dev/null >"$scratch/export.out" 2>&1 || status=$?
+    [ "$status" -eq 0 ] && [ ! -s "$scratch/export.out" ] ||
+        fail "the sandboxed export ended with $status: $(cat "$scratch/export.out")"
+    mode=$(stat -c '%a %u' "$sandbox/display/QUIPZ.ANS" 2>/dev/null || true)
+    [ "$mode" = "$(printf '%o' $((0666 & ~umask_value))) 65534" ] ||
+        fail "the sandboxed export's file has mode and owner '$mode'"
 else
     echo "SKIP: bwrap is not installed or cannot make a sandbox here"
 fi
@@ -467,6 +514,11 @@ elif command -v strace >/dev/null && command -v systemd-analyze >/dev/null; then
     # LeakSanitizer cannot work under a tracer.
     (cd "$traced" && ASAN_OPTIONS=detect_leaks=0 setsid -w strace -f -qq -o "$scratch/trace" \
         "$unpacked/usr/bin/quipz" </dev/null >/dev/null 2>&1) || fail "the traced run failed"
+    # And the export after it, which runs under the same filter.
+    (cd "$traced" && ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o "$scratch/trace.export" \
+        "$unpacked/usr/bin/quipz-view" --to ansi -o QUIPZ.ANS QUIPZ.BBS </dev/null >/dev/null 2>&1) ||
+        fail "the traced export failed"
+    cat "$scratch/trace.export" >>"$scratch/trace"
     systemd-analyze syscall-filter >"$scratch/groups" 2>/dev/null
     python3 - "$service" "$scratch/groups" "$scratch/trace" <<'EOF' ||
 import re, sys
@@ -500,9 +552,9 @@ refused = sorted(used - allowed)
 if refused:
     print("refused:", " ".join(refused), file=sys.stderr)
     sys.exit(1)
-print(f"the run's {len(used)} kinds of system call are all in the service's filter")
+print(f"the {len(used)} kinds of system call of the run and the export are all in the service's filter")
 EOF
-        fail "a run makes system calls that the service's SystemCallFilter= refuses"
+        fail "a run or the export makes system calls that the service's SystemCallFilter= refuses"
 else
     echo "SKIP: strace or systemd-analyze is not installed; the system calls were not checked"
 fi
