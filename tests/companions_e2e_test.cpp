@@ -726,6 +726,7 @@ TEST_F(ExportTest, TheCommandLineOfTheExport) {
         {"-tPCBoard --no-sauce", 0, ""},
         {"-t CTRL-A -s", 0, ""},
         {"--to pipe -o -", 0, ""},
+        {"--to pipe -o ''", 2, "--output needs the name of a file"},
     };
     for (const CommandCase& c : cases) {
         std::vector<std::string> before = entries();

@@ -138,7 +138,9 @@ struct ExportRequest {
     ExportFormat format;
     bool sauce;
     CalendarDate date;
-    /// The file to replace; "" for standard output.
+    /// Whether a file is replaced, rather than standard output written.
+    bool toFile;
+    /// The file to replace.
     std::string output;
 };
 
@@ -172,7 +174,7 @@ bool isTheDisplayFile(const std::string& entry, const struct stat& displayFile) 
 // of the command line start in. Gives the status to end with.
 int writeExport(const ExportRequest& request, const std::vector<std::uint8_t>& bytes,
                 int startFolder, const struct stat& displayFile) {
-    if (request.output.empty()) {
+    if (!request.toFile) {
         return writeToStandardOutput(bytes) ? statusClean : statusWarnings;
     }
     if (fchdir(startFolder) != 0) {
@@ -190,7 +192,7 @@ int writeExport(const ExportRequest& request, const std::vector<std::uint8_t>& b
     }
     WholeFileWrite wrote = replaceWholeFile(file.entry, bytes);
     if (wrote.code != 0) {
-        printError(shown + ": " + describeFailure(file.entry, wrote.error));
+        printError(shown + ": " + std::strerror(wrote.error));
         return statusWarnings;
     }
     return statusClean;
@@ -218,9 +220,14 @@ bool readExportRequest(bool ansi, bool toGiven, std::string to, bool outputGiven
                         exportFormatNames() + ")");
         return false;
     }
+    if (outputGiven && output.empty()) {
+        printUsageError("--output needs the name of a file, or - for standard output");
+        return false;
+    }
     request.format = *format;
     request.sauce = !noSauce && sauceFileTypeOf(*format) != 0;
-    request.output = output == "-" ? "" : output;
+    request.toFile = outputGiven && output != "-";
+    request.output = output;
     if (request.sauce && !sauceDate(std::getenv("SOURCE_DATE_EPOCH"), request.date)) {
         printError("SOURCE_DATE_EPOCH is " +
                    quotedName(std::getenv("SOURCE_DATE_EPOCH"), Quotes::always) +
@@ -266,7 +273,7 @@ int main(int argc, char** argv) {
     if (exporting) {
         struct stat displayFile {};
         ::stat(entryAsFound(file.entry).c_str(), &displayFile);
-        if (!request.output.empty()) {
+        if (request.toFile) {
             watchEndingSignals(endBySignal);
             // A limit on the file's size fails the write, which says so,
             // rather than killing the view with a new file left behind.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <sys/stat.h>
 
 WholeFile readWholeFile(const std::string& entry) {
     // Static storage: the pieces are read by the buffer size a run reads with.
@@ -43,13 +44,16 @@ namespace {
 
 // The host refuses some files by itself, with no call that fails behind it
 // (a directory; a file that its permission bits make read-only, even to
-// root): errno then tells nothing, and the code does.
-int errorOf(std::uint8_t code) {
-    int error = errno;
-    if (error != 0) {
-        return error;
+// root): errno then tells nothing, and the code and the entry do.
+int errorOf(std::uint8_t code, const std::string& entry) {
+    if (errno != 0) {
+        return errno;
     }
-    return code == codeAccessDenied ? EACCES : EIO;
+    if (code != codeAccessDenied) {
+        return EIO;
+    }
+    struct stat status;
+    return ::stat(entry.c_str(), &status) == 0 && S_ISDIR(status.st_mode) ? EISDIR : EACCES;
 }
 
 } // namespace
@@ -59,19 +63,19 @@ WholeFileWrite replaceWholeFile(const std::string& entry, std::span<const std::u
     errno = 0;
     HostOpen created = hostCreate(entry.c_str(), scratch, sizeof scratch);
     if (created.code != 0) {
-        return {created.code, errorOf(created.code)};
+        return {created.code, errorOf(created.code, entry)};
     }
     errno = 0;
     HostWrite wrote = hostWrite(created.file, bytes.data(), bytes.size());
     if (wrote.code != 0) {
-        WholeFileWrite failed{wrote.code, errorOf(wrote.code)};
+        WholeFileWrite failed{wrote.code, errorOf(wrote.code, entry)};
         hostAbandon(created.file);
         return failed;
     }
     errno = 0;
     std::uint8_t finished = hostFinish(created.file);
     if (finished != 0) {
-        return {finished, errorOf(finished)};
+        return {finished, errorOf(finished, entry)};
     }
     return {};
 }

@@ -41,7 +41,9 @@ WholeFile readWholeFile(const std::string& entry);
 struct WholeFileWrite {
     /// 0 when the file was replaced; else the code a run would report.
     std::uint8_t code = 0;
-    /// The errno value of that failure: never 0 when `code` is not.
+    /// The errno value of that failure, never 0 when `code` is not: EISDIR
+    /// for a directory, EACCES for a file the host refuses by its
+    /// permission bits.
     int error = 0;
 };
 
