@@ -1,6 +1,7 @@
 #include "companions/display_export.h"
 
 #include "companions/display_codes.h"
+#include "companions/sauce.h"
 #include "runtime/ascii_case.h"
 #include "screen/console.h"
 #include "textmode/code_page_437.h"
@@ -19,11 +20,11 @@ struct StandIn {
     std::uint8_t shown;
 };
 
-// A caller's terminal drops NUL, rings at a bell, moves at a backspace, a
-// tab and (on the board's terminals) a form feed, and starts a sequence at
-// an escape; a Ctrl-Z ends the text before a SAUCE record, and many boards
-// stop showing a file there. The PC's other control bytes are drawn as
-// their glyphs by the PC's screen and the board's terminals alike.
+// A caller's terminal drops NUL, rings at a bell, moves the cursor at a
+// backspace or a tab, clears the screen at a form feed (the board's
+// terminals do) and starts a sequence at an escape; a Ctrl-Z ends the text
+// before a SAUCE record, and many boards stop showing a file there. The PC's other control bytes
+// are drawn as their glyphs by the PC's screen and the board's terminals alike.
 constexpr std::uint8_t smallSquare = 0xFE;
 constexpr auto standIns = std::to_array<StandIn>({
     {0x00, ' '},
@@ -138,10 +139,10 @@ constexpr std::string_view ansiClear = "\x1b[H\x1b[2J";
 constexpr std::string_view ansiReset = "\x1b[0m";
 
 constexpr auto dialects = std::to_array<Dialect>({
-    {"ansi", ExportFormat::ansi, 1, appendAnsiAttribute, ansiClear, "", ansiReset, false, 0,
+    {"ansi", ExportFormat::ansi, sauceAnsi, appendAnsiAttribute, ansiClear, "", ansiReset, false, 0,
      nullptr},
-    {"pcboard", ExportFormat::pcboard, 4, appendPcboardAttribute, "@CLS@", "@PAUSE@", "@X07", false,
-     '@', appendPcboardAt},
+    {"pcboard", ExportFormat::pcboard, saucePcboard, appendPcboardAttribute, "@CLS@", "@PAUSE@",
+     "@X07", false, '@', appendPcboardAt},
     {"pipe", ExportFormat::pipe, 0, appendPipeAttribute, "|CL", "|PA", "|07|16", false, '|',
      appendPipeBar},
     {"ctrl-a", ExportFormat::ctrlA, 0, appendCtrlAAttribute, "\x01L", "\x01P", "\x01N", false,
