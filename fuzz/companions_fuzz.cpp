@@ -142,7 +142,7 @@ Events displayEvents(std::span<const std::uint8_t> bytes, bool glyphsExact, bool
     return reader.events;
 }
 
-constexpr std::array<std::uint8_t, 8> pcOfAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr auto pcOfAnsi = std::to_array<std::uint8_t>({0, 4, 2, 6, 1, 5, 3, 7});
 
 // ANSI art as ANSI.SYS reads it, of code page 437 bytes or of UTF-8 glyphs:
 // only ESC[H, ESC[2J after it, and SGR 0, 1, 5, 30-37 and 40-47.
