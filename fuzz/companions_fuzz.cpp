@@ -226,118 +226,122 @@ Events readAnsi(std::span<const std::uint8_t> bytes, bool utf8) {
     return reader.events;
 }
 
-void checkText(std::uint8_t byte) {
-    check(!acts(byte), "a byte of the text that acts");
-}
+// A format's code at `at` of `bytes`, acted on in `reader`: the bytes it
+// takes, 0 where none starts there.
+using CodeAt = std::size_t (*)(std::span<const std::uint8_t> bytes, std::size_t at, Reader& reader);
 
-// @X and two upper-case digits, @CLS@, @PAUSE@; any other @ is text, with
-// a colour code right behind it.
-Events readPcboard(std::span<const std::uint8_t> bytes) {
+// Reads `bytes` by `codeAt`; every other byte is text. A `start` of the
+// codes in the text must have a colour code right behind it, so that no
+// board reads a code into it, or, where `startIsText` is false, is refused.
+Events readCodes(std::span<const std::uint8_t> bytes, CodeAt codeAt, std::uint8_t start,
+                 bool startIsText) {
     Reader reader;
-    auto upperHex = [](std::uint8_t byte) { return hexValue(byte) >= 0 && byte < 'a'; };
-    auto colourAt = [&](std::size_t at) {
-        return at + 4 <= bytes.size() && bytes[at] == '@' && bytes[at + 1] == 'X' &&
-               upperHex(bytes[at + 2]) && upperHex(bytes[at + 3]);
-    };
-    auto codeAt = [&](std::size_t at, const char* code) {
-        std::size_t n = std::strlen(code);
-        return at + n <= bytes.size() &&
-               std::equal(code, code + n, bytes.begin() + static_cast<std::ptrdiff_t>(at));
-    };
     for (std::size_t at = 0; at < bytes.size();) {
-        if (colourAt(at)) {
-            reader.attribute =
-                static_cast<std::uint8_t>(hexValue(bytes[at + 2]) << 4 | hexValue(bytes[at + 3]));
-            at += 4;
-        } else if (codeAt(at, "@CLS@")) {
-            reader.clear();
-            at += 5;
-        } else if (codeAt(at, "@PAUSE@")) {
-            reader.pause();
-            at += 7;
-        } else {
-            check(bytes[at] != '@' || colourAt(at + 1), "an @ of the text that may start a code");
-            checkText(bytes[at]);
-            reader.text(bytes[at++]);
-        }
-    }
-    check(reader.attribute == lightGrey, "the colours not reset at the end");
-    return reader.events;
-}
-
-// |00-|31, |CL, |PA; any other | is text, with a code right behind it.
-Events readPipe(std::span<const std::uint8_t> bytes) {
-    Reader reader;
-    auto numberAt = [&](std::size_t at) {
-        if (at + 3 > bytes.size() || bytes[at] != '|' || bytes[at + 1] < '0' ||
-            bytes[at + 1] > '3' || bytes[at + 2] < '0' || bytes[at + 2] > '9') {
-            return -1;
-        }
-        int n = (bytes[at + 1] - '0') * 10 + (bytes[at + 2] - '0');
-        return n <= 31 ? n : -1;
-    };
-    for (std::size_t at = 0; at < bytes.size();) {
-        int n = numberAt(at);
-        bool letters = at + 3 <= bytes.size() && bytes[at] == '|';
-        if (n >= 16) {
-            reader.attribute = static_cast<std::uint8_t>(
-                (reader.attribute & 0x0F) | ((n - 16) % 8) << 4 | (n >= 24 ? 0x80 : 0));
-            at += 3;
-        } else if (n >= 0) {
-            reader.attribute = static_cast<std::uint8_t>((reader.attribute & 0xF0) | n);
-            at += 3;
-        } else if (letters && bytes[at + 1] == 'C' && bytes[at + 2] == 'L') {
-            reader.clear();
-            at += 3;
-        } else if (letters && bytes[at + 1] == 'P' && bytes[at + 2] == 'A') {
-            reader.pause();
-            at += 3;
-        } else {
-            check(bytes[at] != '|' || numberAt(at + 1) >= 0,
-                  "a | of the text that may start a code");
-            checkText(bytes[at]);
-            reader.text(bytes[at++]);
-        }
-    }
-    check(reader.attribute == lightGrey, "the colours not reset at the end");
-    return reader.events;
-}
-
-// Ctrl-A and N, K R G Y B M C W, H, 0-7, I, L or P; no other Ctrl-A.
-Events readCtrlA(std::span<const std::uint8_t> bytes) {
-    Reader reader;
-    constexpr std::string_view letters = "KRGYBMCW";
-    for (std::size_t at = 0; at < bytes.size();) {
-        if (bytes[at] != ctrlA) {
-            checkText(bytes[at]);
-            reader.text(bytes[at++]);
+        if (std::size_t length = codeAt(bytes, at, reader); length != 0) {
+            at += length;
             continue;
         }
-        check(at + 1 < bytes.size(), "a Ctrl-A at the end");
-        char code = static_cast<char>(bytes[at + 1]);
-        std::size_t colour = letters.find(code);
-        if (code == 'N') {
-            reader.attribute = lightGrey;
-        } else if (colour != std::string_view::npos) {
-            reader.attribute =
-                static_cast<std::uint8_t>((reader.attribute & 0xF8) | pcOfAnsi[colour]);
-        } else if (code == 'H') {
-            reader.attribute |= 0x08;
-        } else if (code >= '0' && code <= '7') {
-            reader.attribute = static_cast<std::uint8_t>(
-                (reader.attribute & 0x8F) | pcOfAnsi[static_cast<std::size_t>(code - '0')] << 4);
-        } else if (code == 'I') {
-            reader.attribute |= 0x80;
-        } else if (code == 'L') {
-            reader.clear();
-        } else {
-            check(code == 'P', "a Ctrl-A code outside the list");
-            reader.pause();
+        if (bytes[at] == start) {
+            Reader behind;
+            check(startIsText && codeAt(bytes, at + 1, behind) != 0 && behind.events.empty(),
+                  "a byte of the text that may start a code");
         }
-        at += 2;
+        check(!acts(bytes[at]), "a byte of the text that acts");
+        reader.text(bytes[at++]);
     }
     check(reader.attribute == lightGrey, "the colours not reset at the end");
     return reader.events;
+}
+
+bool startsAt(std::span<const std::uint8_t> bytes, std::size_t at, std::string_view code) {
+    return at + code.size() <= bytes.size() &&
+           std::equal(code.begin(), code.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+// A format's `clear` or `pause` code at `at`, acted on in `reader`.
+std::size_t clearOrPauseAt(std::span<const std::uint8_t> bytes, std::size_t at, Reader& reader,
+                           std::string_view clear, std::string_view pause) {
+    if (startsAt(bytes, at, clear)) {
+        reader.clear();
+        return clear.size();
+    }
+    if (startsAt(bytes, at, pause)) {
+        reader.pause();
+        return pause.size();
+    }
+    return 0;
+}
+
+// @X and two upper-case digits, @CLS@, @PAUSE@.
+std::size_t pcboardCodeAt(std::span<const std::uint8_t> bytes, std::size_t at, Reader& reader) {
+    auto upperHex = [](std::uint8_t byte) { return hexValue(byte) >= 0 && byte < 'a'; };
+    if (startsAt(bytes, at, "@X") && at + 4 <= bytes.size() && upperHex(bytes[at + 2]) &&
+        upperHex(bytes[at + 3])) {
+        reader.attribute =
+            static_cast<std::uint8_t>(hexValue(bytes[at + 2]) << 4 | hexValue(bytes[at + 3]));
+        return 4;
+    }
+    return clearOrPauseAt(bytes, at, reader, "@CLS@", "@PAUSE@");
+}
+
+// |00-|15 the foreground, |16-|23 the background, |24-|31 the background
+// with blink, |CL, |PA.
+std::size_t pipeCodeAt(std::span<const std::uint8_t> bytes, std::size_t at, Reader& reader) {
+    auto digit = [&](std::size_t i) { return bytes[i] >= '0' && bytes[i] <= '9'; };
+    if (at + 3 > bytes.size() || bytes[at] != '|') {
+        return 0;
+    }
+    if (digit(at + 1) && digit(at + 2) &&
+        (bytes[at + 1] - '0') * 10 + (bytes[at + 2] - '0') <= 31) {
+        int n = (bytes[at + 1] - '0') * 10 + (bytes[at + 2] - '0');
+        reader.attribute = static_cast<std::uint8_t>(
+            n < 16 ? (reader.attribute & 0xF0) | n
+                   : (reader.attribute & 0x0F) | ((n - 16) % 8) << 4 | (n >= 24 ? 0x80 : 0));
+        return 3;
+    }
+    return clearOrPauseAt(bytes, at, reader, "|CL", "|PA");
+}
+
+// Ctrl-A and N, K R G Y B M C W, H, 0-7, I, L or P.
+std::size_t ctrlACodeAt(std::span<const std::uint8_t> bytes, std::size_t at, Reader& reader) {
+    constexpr std::string_view letters = "KRGYBMCW";
+    if (at + 2 > bytes.size() || bytes[at] != ctrlA) {
+        return 0;
+    }
+    char code = static_cast<char>(bytes[at + 1]);
+    std::size_t colour = letters.find(code);
+    if (code == 'N') {
+        reader.attribute = lightGrey;
+    } else if (colour != std::string_view::npos) {
+        reader.attribute = static_cast<std::uint8_t>((reader.attribute & 0xF8) | pcOfAnsi[colour]);
+    } else if (code == 'H') {
+        reader.attribute |= 0x08;
+    } else if (code >= '0' && code <= '7') {
+        reader.attribute = static_cast<std::uint8_t>(
+            (reader.attribute & 0x8F) | pcOfAnsi[static_cast<std::size_t>(code - '0')] << 4);
+    } else if (code == 'I') {
+        reader.attribute |= 0x80;
+    } else if (code == 'L') {
+        reader.clear();
+    } else if (code == 'P') {
+        reader.pause();
+    } else {
+        return 0;
+    }
+    return 2;
+}
+
+Events readPcboard(std::span<const std::uint8_t> bytes) {
+    return readCodes(bytes, pcboardCodeAt, '@', true);
+}
+
+Events readPipe(std::span<const std::uint8_t> bytes) {
+    return readCodes(bytes, pipeCodeAt, '|', true);
+}
+
+// No Ctrl-A code shows a Ctrl-A: none is text.
+Events readCtrlA(std::span<const std::uint8_t> bytes) {
+    return readCodes(bytes, ctrlACodeAt, ctrlA, false);
 }
 
 void checkExports(std::span<const std::uint8_t> bytes) {

@@ -222,105 +222,89 @@ def read_utf8(data):
     return read_ansi(text)
 
 
-def literal(screen, byte):
-    if byte in ACTING:
-        raise Reading(f"byte {byte:#04x}, which a terminal acts on")
-    screen.put(byte)
-
-
-def read_pcboard(data):
-    """@X and two upper-case hexadecimal digits (background, foreground),
-    @CLS@, @PAUSE@. Any other @ is text, and must be followed by a code, so
-    that no board reads a macro of its own into it."""
+def read_codes(data, codes, start, start_is_text=True):
+    """Reads `data` by `codes`, pairs of a pattern that a code matches where
+    it starts and what the code does to the screen, the colour codes first;
+    every other byte is text. A `start` of the codes in the text must have a
+    colour code right behind it, so that no board reads a code into it, or,
+    where `start_is_text` is false, may not be in the text at all."""
     screen = Screen()
     at = 0
     while at < len(data):
-        if re.fullmatch(rb"@X[0-9A-F]{2}", data[at:at + 4]):
-            screen.attr = int(data[at + 2:at + 4], 16)
-            at += 4
-        elif data.startswith(b"@CLS@", at):
-            screen.clear()
-            at += 5
-        elif data.startswith(b"@PAUSE@", at):
-            screen.pause()
-            at += 7
+        for pattern, act in codes:
+            found = re.compile(pattern).match(data, at)
+            if found:
+                act(screen, found)
+                at = found.end()
+                break
         else:
-            if data[at] == ord("@") and not re.fullmatch(rb"@X[0-9A-F]{2}", data[at + 1:at + 5]):
-                raise Reading(f"an @ of the text at {at} that a board may read as a code")
-            literal(screen, data[at])
+            if data[at] == start and not (start_is_text and re.compile(codes[0][0]).match(data, at + 1)):
+                raise Reading(f"{bytes([start])!r} of the text at {at}, which may start a code")
+            if data[at] in ACTING:
+                raise Reading(f"byte {data[at]:#04x}, which a terminal acts on")
+            screen.put(data[at])
             at += 1
     return screen
 
 
-def read_pipe(data):
-    """|00-|15 the foreground, |16-|23 the background, |24-|31 the
-    background with blink, |CL, |PA. Any other | is text, and must be
-    followed by a code."""
-    screen = Screen()
-    at = 0
-    while at < len(data):
-        code = data[at + 1:at + 3]
-        if data[at] == ord("|") and re.fullmatch(rb"[0-3][0-9]", code) and int(code) <= 31:
-            n = int(code)
-            if n < 16:
-                screen.attr = (screen.attr & 0xF0) | n
-            else:
-                screen.attr = (screen.attr & 0x0F) | (n - 16) % 8 << 4 | (0x80 if n >= 24 else 0)
-            at += 3
-        elif data[at] == ord("|") and code == b"CL":
-            screen.clear()
-            at += 3
-        elif data[at] == ord("|") and code == b"PA":
-            screen.pause()
-            at += 3
-        else:
-            if data[at] == ord("|") and not re.fullmatch(rb"\|[0-3][0-9]", data[at + 1:at + 4]):
-                raise Reading(f"a | of the text at {at} that a board may read as a code")
-            literal(screen, data[at])
-            at += 1
-    return screen
+def set_attr(value):
+    def act(screen, found):
+        screen.attr = value(screen.attr, found)
+    return act
 
 
+def clear(screen, found):
+    screen.clear()
+
+
+def pause(screen, found):
+    screen.pause()
+
+
+def pipe_colour(a, found):
+    n = int(found[1])
+    if n < 16:
+        return (a & 0xF0) | n
+    return (a & 0x0F) | (n - 16) % 8 << 4 | (0x80 if n >= 24 else 0)
+
+
+# @X and two upper-case hexadecimal digits (background, foreground), @CLS@,
+# @PAUSE@.
+PCBOARD_CODES = [
+    (rb"@X([0-9A-F]{2})", set_attr(lambda a, found: int(found[1], 16))),
+    (rb"@CLS@", clear),
+    (rb"@PAUSE@", pause),
+]
+
+# |00-|15 the foreground, |16-|23 the background, |24-|31 the background
+# with blink, |CL, |PA.
+PIPE_CODES = [
+    (rb"\|([0-2][0-9]|3[01])", set_attr(pipe_colour)),
+    (rb"\|CL", clear),
+    (rb"\|PA", pause),
+]
+
+# Ctrl-A and N (normal: light grey on black), K R G Y B M C W (the
+# foreground), H (bright), 0-7 (the background), I (blink), L (clear), P
+# (pause). No other Ctrl-A: none shows a Ctrl-A.
 CTRL_A_COLOURS = "KRGYBMCW"
-
-
-def read_ctrl_a(data):
-    """Ctrl-A and N (normal: light grey on black), K R G Y B M C W (the
-    foreground), H (bright), 0-7 (the background), I (blink), L (clear),
-    P (pause). No other Ctrl-A."""
-    screen = Screen()
-    at = 0
-    while at < len(data):
-        if data[at] != CTRL_A:
-            literal(screen, data[at])
-            at += 1
-            continue
-        code = chr(data[at + 1]) if at + 1 < len(data) else ""
-        if code == "N":
-            screen.attr = LIGHT_GREY
-        elif code and code in CTRL_A_COLOURS:
-            screen.attr = (screen.attr & 0xF8) | PC_OF_ANSI[CTRL_A_COLOURS.index(code)]
-        elif code == "H":
-            screen.attr |= 0x08
-        elif code and code in "01234567":
-            screen.attr = (screen.attr & 0x8F) | PC_OF_ANSI[int(code)] << 4
-        elif code == "I":
-            screen.attr |= 0x80
-        elif code == "L":
-            screen.clear()
-        elif code == "P":
-            screen.pause()
-        else:
-            raise Reading(f"Ctrl-A {code!r} at {at} is no code of the list")
-        at += 2
-    return screen
+CTRL_A_CODES = [
+    (rb"\x01N", set_attr(lambda a, found: LIGHT_GREY)),
+    (rb"\x01([KRGYBMCW])",
+     set_attr(lambda a, found: (a & 0xF8) | PC_OF_ANSI[CTRL_A_COLOURS.index(found[1].decode())])),
+    (rb"\x01H", set_attr(lambda a, found: a | 0x08)),
+    (rb"\x01([0-7])", set_attr(lambda a, found: (a & 0x8F) | PC_OF_ANSI[int(found[1])] << 4)),
+    (rb"\x01I", set_attr(lambda a, found: a | 0x80)),
+    (rb"\x01L", clear),
+    (rb"\x01P", pause),
+]
 
 
 READERS = {
     "ansi": read_cp437_ansi,
-    "pcboard": read_pcboard,
-    "pipe": read_pipe,
-    "ctrl-a": read_ctrl_a,
+    "pcboard": lambda data: read_codes(data, PCBOARD_CODES, ord("@")),
+    "pipe": lambda data: read_codes(data, PIPE_CODES, ord("|")),
+    "ctrl-a": lambda data: read_codes(data, CTRL_A_CODES, CTRL_A, start_is_text=False),
     "utf8": read_utf8,
 }
 SAUCE_TYPES = {"ansi": 1, "pcboard": 4}
