@@ -29,15 +29,20 @@ unsigned char entries[lineFileBufferSize];
 
 // The bulletin's store, step for step as quipz makes it. When the program's
 // store changes, change this to match, or the floor no longer measures what
-// a run must do. Today: the bulletin is looked at (not followed through a
-// link) and its write permission checked; the folder is read for new files
-// that killed runs left behind; the new bulletin is created beside the old
-// one under a name of its own, locked and looked at (for the owner and mode
-// to carry over), written in one piece and renamed over the old one.
+// a run must do. Today: the bulletin and its folder are looked at (the
+// bulletin not followed through a link; the folder for its owner and mode)
+// and the bulletin's write permission checked; the folder is read for new
+// files that killed runs left behind; the new bulletin is created beside
+// the old one under a name of its own, locked and looked at (for the owner
+// and mode to carry over), written in one piece, forced out to the disk,
+// closed (a second descriptor keeping its lock) and renamed over the old
+// one.
 bool storeBulletin(const unsigned char* bytes, std::size_t size) {
     struct stat old {};
+    struct stat here {};
     if (fstatat(AT_FDCWD, "QUIPZ.BBS", &old, AT_SYMLINK_NOFOLLOW) == 0 &&
-        (faccessat(AT_FDCWD, "QUIPZ.BBS", W_OK, AT_EACCESS) != 0 || geteuid() != old.st_uid)) {
+        (fstatat(AT_FDCWD, ".", &here, 0) != 0 ||
+         faccessat(AT_FDCWD, "QUIPZ.BBS", W_OK, AT_EACCESS) != 0 || geteuid() != old.st_uid)) {
         return false;
     }
     int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -60,10 +65,12 @@ bool storeBulletin(const unsigned char* bytes, std::size_t size) {
         return false;
     }
     struct stat created {};
-    bool stored = flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &created) == 0 &&
-                  write(fd, bytes, size) == static_cast<ssize_t>(size) &&
-                  renameat(AT_FDCWD, name, AT_FDCWD, "QUIPZ.BBS") == 0;
-    return close(fd) == 0 && stored;
+    bool written = flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &created) == 0 &&
+                   write(fd, bytes, size) == static_cast<ssize_t>(size) && fdatasync(fd) == 0;
+    int keeper = written ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    bool closed = close(fd) == 0;
+    bool stored = keeper >= 0 && closed && renameat(AT_FDCWD, name, AT_FDCWD, "QUIPZ.BBS") == 0;
+    return (keeper < 0 || close(keeper) == 0) && stored;
 }
 
 } // namespace

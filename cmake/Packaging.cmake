@@ -15,7 +15,7 @@ set(QUIPZ_EXAMPLES_DIR ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # The programs the package carries, each installed by its own folder's
 # install(TARGETS) and each with its manual page docs/NAME.1.
-set(QUIPZ_PACKAGED_PROGRAMS quipz quipz-check quipz-view)
+set(QUIPZ_PACKAGED_PROGRAMS quipz quipz-check quipz-view quipz-import)
 
 # gzip_file(SOURCE OUTPUT): OUTPUT is SOURCE compressed as Debian ships
 # manual pages and changelogs; -n leaves the name and time out of the header
@@ -72,6 +72,8 @@ install(CODE [[
     set(QUIPZ_INSTALLED_BINDIR "${CMAKE_INSTALL_PREFIX}/${QUIPZ_BINDIR}")
   endif()
   set(QUIPZ_BINARY "${QUIPZ_INSTALLED_BINDIR}/quipz")
+  set(QUIPZ_CHECK_BINARY "${QUIPZ_INSTALLED_BINDIR}/quipz-check")
+  set(QUIPZ_IMPORT_BINARY "${QUIPZ_INSTALLED_BINDIR}/quipz-import")
   set(QUIPZ_VIEW_BINARY "${QUIPZ_INSTALLED_BINDIR}/quipz-view")
   # Both services run in the one sandbox of service-sandbox.in, which lets
   # a service write in the folder it works in and nowhere else.
@@ -144,6 +146,9 @@ a framed credit line, the day's quip and a closing pause.
 .
 quipz-check tells what a run will make of a quip file, and quipz-view shows
 a display file as the callers see it, or writes it as ANSI art.
+quipz-import makes the day's quip file from a sysop's collections of quips
+(fortune files, text with one quip to a paragraph, other boards' quip
+files), a fresh 50 every day.
 .
 It runs in the board's display folder, by hand or once a day from a systemd
 timer or cron; the package carries example units and a crontab line.")

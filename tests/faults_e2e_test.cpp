@@ -146,13 +146,15 @@ std::vector<RunResult> runAll(const std::vector<Job>& jobs) {
 }
 
 // The system calls of a complete run from its first look at the quip file
-// on, each with its ordinal among the calls of that name (strace's when=).
+// on (or from the first call that names `from`), each with its ordinal among
+// the calls of that name (strace's when=).
 struct Step {
     std::string call;
     int ordinal;
 };
 
-std::vector<Step> stepsOfARun(const std::string& folder) {
+std::vector<Step> stepsOfARun(const std::string& folder,
+                              const std::string& from = "\"QUIPZ.TXT\"") {
     RunResult traced = runInDirectory(folder, environment + "strace -qq -o ../steps.log " +
                                                   programCommand(binary));
     EXPECT_EQ(traced.status, 0);
@@ -170,7 +172,7 @@ std::vector<Step> stepsOfARun(const std::string& folder) {
         }
         std::string call = line.substr(0, paren);
         int ordinal = ++seen[call];
-        started = started || line.find("\"QUIPZ.TXT\"") != std::string::npos;
+        started = started || line.find(from) != std::string::npos;
         if (started && std::find(skipped.begin(), skipped.end(), call) == skipped.end()) {
             steps.push_back({call, ordinal});
         }
@@ -181,6 +183,12 @@ std::vector<Step> stepsOfARun(const std::string& folder) {
 
 std::string stepName(const Step& step) {
     return step.call + "#" + std::to_string(step.ordinal);
+}
+
+// The run, with strace doing `what` (error=..., signal=...) at `step`.
+std::string commandInjecting(const Step& step, const std::string& what) {
+    return command("strace -qq -o /dev/null -e trace=" + step.call + " -e inject=" + step.call +
+                   ":" + what + ":when=" + std::to_string(step.ordinal));
 }
 
 // The errors each call is given. Every call gets EIO and EINTR (which a run
@@ -194,6 +202,11 @@ std::vector<std::string> errorsFor(const std::string& call) {
         {"fchown", {"EPERM", "EROFS"}},
         {"faccessat2", {"EACCES", "EROFS"}},
         {"flock", {"ENOLCK", "EAGAIN"}},
+        // What forcing the data out and closing meet, an NFS server's
+        // write-back errors among them.
+        {"fdatasync", {"ENOSPC", "EDQUOT"}},
+        {"close", {"ENOSPC", "EDQUOT"}},
+        {"fcntl", {"EMFILE"}},
     };
     std::vector<std::string> errors = {"EIO", "EINTR"};
     auto found = typical.find(call);
@@ -230,9 +243,7 @@ TEST_F(FaultTest, EveryFailedCallLosesNothing) {
             std::string label = stepName(step) + "=" + error;
             std::string folder = makeFolder(dir.path(), std::to_string(jobs.size()));
             prepareOwnership(folder);
-            jobs.push_back({folder, command("strace -qq -o /dev/null -e trace=" + step.call +
-                                            " -e inject=" + step.call + ":error=" + error +
-                                            ":when=" + std::to_string(step.ordinal))});
+            jobs.push_back({folder, commandInjecting(step, "error=" + error)});
             labels.push_back(label);
         }
     }
@@ -252,6 +263,80 @@ TEST_F(FaultTest, EveryFailedCallLosesNothing) {
         EXPECT_EQ(status.st_uid, 65534u);
         EXPECT_EQ(status.st_gid, 65534u);
     }
+}
+
+// From the create of the new bulletin on, a failure that the run reports
+// leaves yesterday's bulletin: the new one is on the disk and closed before
+// it takes the old one's place, and nothing after that is reported.
+TEST_F(FaultTest, EveryReportedFailureFromTheCreateOnLeavesYesterdaysBulletin) {
+    std::string probe = makeFolder(dir.path(), "probe");
+    std::vector<Step> steps = stepsOfARun(probe, "\".QUIPZ.BBS.");
+    ASSERT_GT(steps.size(), 5u);
+    std::vector<Job> jobs;
+    std::vector<std::string> labels;
+    for (const Step& step : steps) {
+        for (const std::string& error : errorsFor(step.call)) {
+            jobs.push_back({makeFolder(dir.path(), std::to_string(jobs.size())),
+                            commandInjecting(step, "error=" + error)});
+            labels.push_back(stepName(step) + "=" + error);
+        }
+    }
+    std::vector<RunResult> results = runAll(jobs);
+    int reported = 0;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        bool failed = !results[i].output.empty();
+        reported += failed ? 1 : 0;
+        expectNothingLost(jobs[i].folder, results[i], labels[i],
+                          failed ? Bulletin::old : Bulletin::fresh);
+    }
+    EXPECT_GT(reported, 0);
+}
+
+// The order that makes it so, as the system sees the calls: the new file's
+// write, its data forced out, its close, and only then its rename.
+TEST_F(FaultTest, TheNewBulletinIsOnTheDiskAndClosedBeforeItsRename) {
+    std::string folder = makeFolder(dir.path(), "board");
+    RunResult traced = runInDirectory(
+        folder, environment +
+                    "strace -qq -o ../order.log -e trace=openat,write,fdatasync,close,"
+                    "fcntl,renameat " +
+                    programCommand(binary));
+    ASSERT_EQ(traced.status, 0);
+    std::ifstream log(folder + "/../order.log");
+    std::string fd;
+    std::vector<std::string> order;
+    for (std::string line; std::getline(log, line);) {
+        if (fd.empty() && line.find("\".QUIPZ.BBS.") != std::string::npos &&
+            line.rfind("openat(", 0) == 0) {
+            fd = line.substr(line.rfind("= ") + 2);
+            order.push_back("create");
+        } else if (!fd.empty() && (line.rfind("write(" + fd + ",", 0) == 0 ||
+                                   line.rfind("fdatasync(" + fd + ")", 0) == 0 ||
+                                   line.rfind("close(" + fd + ")", 0) == 0)) {
+            order.push_back(line.substr(0, line.find('(')));
+        } else if (!fd.empty() && line.rfind("renameat(", 0) == 0) {
+            order.push_back("renameat");
+        }
+    }
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"create", "write", "fdatasync", "close", "renameat"}));
+}
+
+// A run sweeping the folder while another's new bulletin lies closed before
+// its rename leaves it alone: a second descriptor of the other run holds its
+// lock.
+TEST_F(FaultTest, ASweepLeavesAnotherRunsClosedNewBulletinAlone) {
+    std::string folder = makeFolder(dir.path(), "board");
+    HeldRun first(folder, exports, "renameat", programCommand(binary), "", HeldAt::entry);
+    ASSERT_TRUE(first.held());
+    writeFile(folder + "/quips.new", otherQuips);
+    std::filesystem::rename(folder + "/quips.new", folder + "/QUIPZ.TXT");
+    RunResult second = runInDirectory(folder, command(""));
+    EXPECT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(readText(folder + "/QUIPZ.BBS"), todaysBulletin(otherQuips));
+    EXPECT_EQ(first.finish(), 0);
+    EXPECT_EQ(readText(folder + "/QUIPZ.BBS"), todaysBulletin(quips));
+    EXPECT_EQ(entries(folder), tidy);
 }
 
 // A bulletin reached through a link into another folder gets its new file
@@ -308,9 +393,7 @@ TEST_F(FaultTest, AKillAtEveryStepLosesNothing) {
     for (const Step& step : steps) {
         for (const char* signal : {"SIGKILL", "SIGTERM"}) {
             jobs.push_back({makeFolder(dir.path(), std::to_string(jobs.size())),
-                            command("strace -qq -o /dev/null -e trace=" + step.call +
-                                    " -e inject=" + step.call + ":signal=" + signal +
-                                    ":when=" + std::to_string(step.ordinal))});
+                            commandInjecting(step, std::string("signal=") + signal)});
             labels.push_back(stepName(step) + " " + signal);
         }
     }
@@ -480,6 +563,23 @@ TEST_F(FaultTest, ACtrlCStopsARunThatWouldNeverEnd) {
              mkfifo((folder + "/QUIPZ.BBS").c_str(), 0644);
          },
          "-P QUIPZ.BBS -e trace=openat -e inject=openat:signal=SIGINT:when=1", Bulletin::old, true},
+        // The Ctrl-C that comes just before the open that would wait for
+        // the FIFO's other end: the run has noted it, and must not wait.
+        {"quip file a FIFO, just before the open that waits",
+         [](const std::string& folder) {
+             std::filesystem::remove(folder + "/QUIPZ.TXT");
+             mkfifo((folder + "/QUIPZ.TXT").c_str(), 0644);
+         },
+         "-P QUIPZ.TXT -e trace=%fstat -e inject=%fstat:signal=SIGINT:when=1", Bulletin::old,
+         false},
+        {"bulletin a FIFO, at its last look before the open",
+         [](const std::string& folder) {
+             std::filesystem::remove(folder + "/QUIPZ.BBS");
+             mkfifo((folder + "/QUIPZ.BBS").c_str(), 0644);
+         },
+         "-P QUIPZ.BBS -e trace=faccessat,faccessat2 -e "
+         "inject=faccessat,faccessat2:signal=SIGINT:when=1",
+         Bulletin::old, true},
         {"after the bulletin's write", [](const std::string&) {},
          "-e trace=write -e inject=write:signal=SIGINT:when=1", Bulletin::fresh, false},
     };
@@ -502,6 +602,38 @@ TEST_F(FaultTest, ACtrlCStopsARunThatWouldNeverEnd) {
         } else if (!c.fifoBulletin) {
             EXPECT_EQ(readText(jobs[i].folder + "/QUIPZ.BBS"), oldBulletin) << c.name;
         }
+    }
+}
+
+// A directory read whose record has a length of 0 is a read fault, not a
+// record to read again for ever: the lookup of a quip file in lower case
+// reports it, and the sweep of new files left behind gives up on it. The
+// timeout only ends a run this test has failed.
+TEST_F(FaultTest, AMalformedDirectoryRecordIsAFaultNotAnEndlessLoop) {
+    struct Case {
+        const char* name;
+        const char* quipFile;
+        int status;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"the lookup of a case variant", "quipz.txt", 161, "Runtime error 161 at 0002:0010.\r\n"},
+        {"the sweep", "QUIPZ.TXT", 0, ""},
+    };
+    std::vector<Job> jobs;
+    for (const Case& c : cases) {
+        std::string folder = makeFolder(dir.path(), std::to_string(jobs.size()));
+        std::filesystem::rename(folder + "/QUIPZ.TXT", folder + "/" + c.quipFile);
+        jobs.push_back({folder, command("timeout -s KILL 60 env LD_PRELOAD=" +
+                                        shellQuoted(QUIPZ_MALFORMED_DIRECTORY_RECORD))});
+    }
+    std::vector<RunResult> results = runAll(jobs);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        EXPECT_EQ(results[i].status, cases[i].status) << cases[i].name;
+        EXPECT_EQ(results[i].output, cases[i].output) << cases[i].name;
+        EXPECT_EQ(readText(jobs[i].folder + "/QUIPZ.BBS"),
+                  cases[i].status == 0 ? todaysBulletin(quips) : oldBulletin)
+            << cases[i].name;
     }
 }
 

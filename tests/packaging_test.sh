@@ -21,6 +21,7 @@ emulator=("$@")
 installed_files=(
     bin/quipz
     bin/quipz-check
+    bin/quipz-import
     bin/quipz-view
     share/doc/quipz/changelog.gz
     share/doc/quipz/copyright
@@ -32,6 +33,7 @@ installed_files=(
     share/doc/quipz/examples/quipz@.timer
     share/man/man1/quipz.1.gz
     share/man/man1/quipz-check.1.gz
+    share/man/man1/quipz-import.1.gz
     share/man/man1/quipz-view.1.gz
 )
 # The programs, the manual pages and the examples' systemd units among them.
@@ -149,6 +151,19 @@ expect_contents() {
     cron=$(grep -v '^#' "$examples/quipz.crontab")
     [ "$cron" = "0 0 * * *  sleep \$(shuf -i 0-3599 -n 1) && cd /srv/bbs/display && $bindir/quipz" ] ||
         fail "unexpected crontab line: $cron"
+    # The collection case and the guard, as commented lines of each example:
+    # the import before the run, and the check without -q.
+    for service in quipz.service quipz@.service; do
+        grep -qx "#ExecStartPre=$bindir/quipz-import /srv/bbs/quips/quips.txt" "$examples/$service" ||
+            fail "$service shows no import before the run"
+        grep -qx "#ExecStartPre=$bindir/quipz-check" "$examples/$service" ||
+            fail "$service shows no check before the run"
+    done
+    local daily="#0 0 * * *  sleep \$(shuf -i 0-3599 -n 1) && cd /srv/bbs/display && "
+    grep -qxF "${daily}$bindir/quipz-import /srv/bbs/quips/quips.txt && $bindir/quipz" \
+        "$examples/quipz.crontab" || fail "quipz.crontab shows no import before the run"
+    grep -qxF "${daily}$bindir/quipz-check && $bindir/quipz" "$examples/quipz.crontab" ||
+        fail "quipz.crontab shows no check before the run"
     # The export for a board that takes ANSI, as commented lines of each
     # example: after the run, from the bulletin the run wrote.
     local export_line="$bindir/quipz-view --to ansi -o QUIPZ.ANS QUIPZ.BBS"
@@ -337,27 +352,66 @@ status=0
 grep -q $'^\e\\[H\e\\[2J' "$scratch/ansi" && ! grep -q '@PAUSE@' "$scratch/ansi" ||
     fail "the packaged quipz-view --ansi wrote no ANSI art of the bulletin"
 
+echo "== the crontab's collection case and guard, as cron runs them"
+# Its commented lines, run by /bin/sh with the packaged programs in a folder
+# of their own, without the sleep, and one of Debian's collections in place
+# of the example's.
+collection=/usr/share/games/fortunes/riddles
+examples=$unpacked/usr/share/doc/quipz/examples
+daily=$scratch/daily
+mkdir "$daily"
+# The command of the crontab's commented line that runs PROGRAM, made to run here.
+cron_job() {
+    grep "^#0 0 \* \* \* .*/usr/bin/$1 " "$examples/quipz.crontab" | cut -d' ' -f7- |
+        sed -e "s|/srv/bbs/display|$daily|" -e "s|/srv/bbs/quips/quips.txt|$collection|" \
+            -e "s|/usr/bin/|${emulator[*]} $unpacked/usr/bin/|g"
+}
+run_job() {
+    status=0
+    (cd "$scratch" && setsid -w sh -c "sleep() { :; }; $1" </dev/null >"$scratch/job" 2>&1) ||
+        status=$?
+}
+if [ -f "$collection" ]; then
+    run_job "$(cron_job quipz-import)"
+    [ "$status" -eq 0 ] && [ ! -s "$scratch/job" ] ||
+        fail "the crontab's import line ended with $status: $(cat "$scratch/job")"
+    [ -f "$daily/QUIPZ.BBS" ] || fail "the crontab's import line ran no quipz"
+    [ "$(grep -c $'\r$' "$daily/QUIPZ.TXT" 2>/dev/null)" = 100 ] ||
+        fail "the crontab's import line made no quip file of 100 lines"
+    status=0
+    (cd "$daily" && "${emulator[@]}" "$unpacked/usr/bin/quipz-check" >"$scratch/job" 2>&1) ||
+        status=$?
+    [ "$status" -eq 0 ] && [ ! -s "$scratch/job" ] ||
+        fail "quipz-check finds in the imported file: $(cat "$scratch/job")"
+else
+    echo "SKIP: $collection (fortunes-min) is not installed; the import line was not run"
+fi
+# The guard stops the run on a quip file with findings, and says why, which
+# is what cron mails; on a clean one it lets the run go, silently.
+rm -f "$daily/QUIPZ.BBS"
+tr -d '\r' <"$source/samples/QUIPZ.TXT" >"$daily/QUIPZ.TXT"
+run_job "$(cron_job quipz-check)"
+[ "$status" -ne 0 ] && [ -s "$scratch/job" ] && [ ! -e "$daily/QUIPZ.BBS" ] ||
+    fail "the crontab's guard let a run go on a file with findings, or said nothing ($status)"
+cp "$source/samples/QUIPZ.TXT" "$daily/QUIPZ.TXT"
+run_job "$(cron_job quipz-check)"
+[ "$status" -eq 0 ] && [ ! -s "$scratch/job" ] && [ -f "$daily/QUIPZ.BBS" ] ||
+    fail "the crontab's guard stopped a run on a clean file ($status): $(cat "$scratch/job")"
+
 echo "== the crontab's export line, as cron runs it"
-# Its commented line, run by /bin/sh with the packaged programs in a folder
-# of their own, without the sleep: QUIPZ.BBS as the run writes it, QUIPZ.ANS
-# the view's ANSI art of it, and nothing printed.
-ansi_board=$scratch/ansi-board
-mkdir "$ansi_board"
-cp "$source/samples/QUIPZ.TXT" "$ansi_board/"
-job=$(grep '^#0 0 \* \* \* .*quipz-view' "$unpacked/usr/share/doc/quipz/examples/quipz.crontab" |
-    cut -d' ' -f7- | sed -e "s|/srv/bbs/display|$ansi_board|" \
-        -e "s|/usr/bin/|${emulator[*]} $unpacked/usr/bin/|g")
-status=0
-(cd "$scratch" && SOURCE_DATE_EPOCH=1772409600 setsid -w sh -c "sleep() { :; }; $job" \
-    </dev/null >"$scratch/job" 2>&1) || status=$?
+# Its commented line, run as the others are, in the same folder: QUIPZ.BBS
+# as the run writes it, QUIPZ.ANS the view's ANSI art of it, and nothing
+# printed.
+rm -f "$daily/QUIPZ.BBS"
+SOURCE_DATE_EPOCH=1772409600 run_job "$(cron_job quipz-view)"
 [ "$status" -eq 0 ] && [ ! -s "$scratch/job" ] ||
     fail "the crontab's export line ended with $status: $(cat "$scratch/job")"
-(cd "$ansi_board" && SOURCE_DATE_EPOCH=1772409600 "${emulator[@]}" "$unpacked/usr/bin/quipz-view" \
+(cd "$daily" && SOURCE_DATE_EPOCH=1772409600 "${emulator[@]}" "$unpacked/usr/bin/quipz-view" \
     --to ansi >"$scratch/expected.ans") || fail "the packaged quipz-view --to ansi failed"
-cmp -s "$ansi_board/QUIPZ.ANS" "$scratch/expected.ans" ||
+cmp -s "$daily/QUIPZ.ANS" "$scratch/expected.ans" ||
     fail "the crontab's export line wrote no ANSI art of the day's bulletin"
-[ "$(ls "$ansi_board")" = $'QUIPZ.ANS\nQUIPZ.BBS\nQUIPZ.TXT' ] ||
-    fail "the crontab's export line left: $(ls "$ansi_board")"
+[ "$(ls "$daily")" = $'QUIPZ.ANS\nQUIPZ.BBS\nQUIPZ.TXT' ] ||
+    fail "the crontab's export line left: $(ls "$daily")"
 
 echo "== the manual pages"
 for page in "$prefix"/share/man/man1/*.1.gz "$unpacked"/usr/share/man/man1/*.1.gz; do
@@ -390,6 +444,25 @@ printf 'Caf\xc3\xa9 \xe2\x96\x88\n' >"$convert/quips.txt"
 (cd "$convert" && sh -c "$iconv_line") || fail "the manual page's iconv line failed: $iconv_line"
 cmp -s "$convert/QUIPZ.TXT" <(printf 'Caf\x82 \xdb\r\n') ||
     fail "the manual page's iconv line gave $(od -An -c "$convert/QUIPZ.TXT")"
+# A character that code page 437 lacks stops it with an error, the quip file
+# as it was.
+printf '\xe2\x80\x9cQuoted\xe2\x80\x9d\n' >"$convert/quips.txt"
+(cd "$convert" && sh -c "$iconv_line") 2>/dev/null &&
+    fail "the manual page's iconv line ended with status 0 on a character code page 437 lacks"
+cmp -s "$convert/QUIPZ.TXT" <(printf 'Caf\x82 \xdb\r\n') ||
+    fail "the manual page's iconv line changed QUIPZ.TXT when iconv failed"
+
+# Every schedule the README and the manual pages give starts the run at a
+# random moment: the time of day draws the quip.
+schedules=$( (cat "$source/README.md"
+    for page in "$prefix"/share/man/man1/*.1.gz; do
+        mandoc -Tascii "$page" | sed 's/.\x08//g'
+    done) | grep -E '^ *0 0 \* \* \* ')
+[ -n "$schedules" ] || fail "no schedule found in the README and the manual pages"
+while read -r line; do
+    [[ $line == "0 0 * * *  sleep \$(shuf -i 0-3599 -n 1) && "* ]] ||
+        fail "a schedule without the random delay: $line"
+done <<<"$schedules"
 
 echo "== the systemd units"
 if command -v systemd-analyze >/dev/null; then
@@ -415,6 +488,14 @@ if command -v systemd-analyze >/dev/null; then
             "$unpacked/usr/share/doc/quipz/examples/$unit" >"$units/$unit"
     done
     verify "$unpacked/usr/share/man" "${unit_files[@]/#/$units/}"
+    # The collection case and the guard, uncommented, make sound units too.
+    pre=$scratch/pre
+    mkdir "$pre"
+    for unit in "${unit_files[@]}"; do
+        sed "s|^#ExecStartPre=/usr/bin/|ExecStartPre=$unpacked/usr/bin/|" "$units/$unit" >"$pre/$unit"
+    done
+    grep -q '^ExecStartPre=' "$pre/quipz.service" || fail "no ExecStartPre= line to uncomment"
+    verify "$unpacked/usr/share/man" "${unit_files[@]/#/$pre/}"
 
     # systemd-analyze rates the exposure from 0 (safe) to 10 (unsafe); the
     # threshold counts in tenths: the services must stay at 0.5 or below.
@@ -514,13 +595,10 @@ elif command -v strace >/dev/null && command -v systemd-analyze >/dev/null; then
     # LeakSanitizer cannot work under a tracer.
     (cd "$traced" && ASAN_OPTIONS=detect_leaks=0 setsid -w strace -f -qq -o "$scratch/trace" \
         "$unpacked/usr/bin/quipz" </dev/null >/dev/null 2>&1) || fail "the traced run failed"
-    # And the export after it, which runs under the same filter.
-    (cd "$traced" && ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o "$scratch/trace.export" \
-        "$unpacked/usr/bin/quipz-view" --to ansi -o QUIPZ.ANS QUIPZ.BBS </dev/null >/dev/null 2>&1) ||
-        fail "the traced export failed"
-    cat "$scratch/trace.export" >>"$scratch/trace"
     systemd-analyze syscall-filter >"$scratch/groups" 2>/dev/null
-    python3 - "$service" "$scratch/groups" "$scratch/trace" <<'EOF' ||
+    # check_calls TRACE: whether every system call in TRACE is in the filter.
+    check_calls() {
+        python3 - "$service" "$scratch/groups" "$1" <<'EOF'
 import re, sys
 service, groups_file, trace_file = sys.argv[1:]
 groups, name = {}, None
@@ -552,9 +630,24 @@ refused = sorted(used - allowed)
 if refused:
     print("refused:", " ".join(refused), file=sys.stderr)
     sys.exit(1)
-print(f"the {len(used)} kinds of system call of the run and the export are all in the service's filter")
+print(f"the run's {len(used)} kinds of system call are all in the service's filter")
 EOF
-        fail "a run or the export makes system calls that the service's SystemCallFilter= refuses"
+    }
+    check_calls "$scratch/trace" ||
+        fail "a run makes system calls that the service's SystemCallFilter= refuses"
+    # The import, as the service's ExecStartPre= runs it: a source in
+    # another folder, the quip file of the display folder replaced.
+    (cd "$traced" && ASAN_OPTIONS=detect_leaks=0 setsid -w strace -f -qq -o "$scratch/trace" \
+        "$unpacked/usr/bin/quipz-import" "$source/samples/QUIPZ.TXT" </dev/null >/dev/null 2>&1) ||
+        fail "the traced import failed"
+    check_calls "$scratch/trace" ||
+        fail "the import makes system calls that the service's SystemCallFilter= refuses"
+    # The export, as the service's ExecStartPost= runs it after the run.
+    (cd "$traced" && ASAN_OPTIONS=detect_leaks=0 setsid -w strace -f -qq -o "$scratch/trace" \
+        "$unpacked/usr/bin/quipz-view" --to ansi -o QUIPZ.ANS QUIPZ.BBS </dev/null >/dev/null 2>&1) ||
+        fail "the traced export failed"
+    check_calls "$scratch/trace" ||
+        fail "the export makes system calls that the service's SystemCallFilter= refuses"
 else
     echo "SKIP: strace or systemd-analyze is not installed; the system calls were not checked"
 fi

@@ -108,6 +108,15 @@ int readCommandLine(int argc, char** argv, const CommandLine& line, std::string&
         }
         *flag->given = true;
     }
+    if (line.files != nullptr) {
+        line.files->assign(argv + optind, argv + argc);
+        if (line.files->empty()) {
+            printUsageError(std::string("no ") + line.filesName + " named");
+            return statusCannotRead;
+        }
+        file = line.files->front();
+        return statusGoOn;
+    }
     if (argc - optind > 1) {
         printUsageError(std::string("only one FILE can be ") + line.fileVerb + ", not also " +
                         quotedName(argv[optind + 1]));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 /// The program's name in its messages ("quipz-check", "quipz-view").
 void setProgramName(const char* name);
@@ -47,6 +48,11 @@ struct CommandLine {
     const char* fileVerb;    ///< what is done to FILE ("checked"), for the error at a second one
     const char* defaultFile; ///< FILE when none is named
     std::span<const CommandOption> options = {};
+    /// Where a program that takes several FILEs, at least one, gets them all;
+    /// `file` is then the first.
+    std::vector<std::string>* files = nullptr;
+    /// What its usage calls them ("SOURCE"), for the error when none is named.
+    const char* filesName = "FILE";
 };
 
 /// Gives what `argc`/`argv` asks for: the flags given set, and `file` the

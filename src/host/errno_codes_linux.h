@@ -1,5 +1,5 @@
 // How the Linux host turns the system's error numbers into the codes of the
-// error report. Exposed for its tests.
+// error report; the table is in errno_codes_linux.cpp.
 #pragma once
 
 #include "runtime/report_codes.h"

@@ -45,8 +45,10 @@ HostLookup hostFindName(const char* name, char* found, std::size_t foundSize, st
 
 /// Opens the existing file `name` of the current directory for reading only.
 /// Where the exact name is missing, a single entry that matches it ignoring
-/// case is used instead. `scratch` is room for reading the directory. A
-/// directory is refused with code 5.
+/// case is used instead (the lookup of hostFindName). `scratch` is room for
+/// reading the directory. A directory is refused with code 5, as is a link
+/// or a file of several names that the rules of file_rules.h do not trust.
+/// A FIFO's open waits for a writer, unless a Ctrl-C came before it.
 HostOpen hostOpenExisting(const char* name, std::uint8_t* scratch, std::size_t scratchSize);
 
 /// Opens `name` of the current directory for writing a new content of it
@@ -55,8 +57,10 @@ HostOpen hostOpenExisting(const char* name, std::uint8_t* scratch, std::size_t s
 /// place at once: until then the old file is whole, and afterwards the new
 /// one is. Where it cannot (a device, a file of several names, a folder the
 /// run may not create in), the file is cut to length 0 here and written in
-/// place. A file open for reading (through any link) is refused with code 5, as is a
-/// file whose permissions forbid writing. One file is written at a time.
+/// place. A file open for reading (through any link) is refused with code 5,
+/// as is a file whose permissions forbid writing, and a link or a file of
+/// several names that the rules of file_rules.h do not trust. One file is
+/// written at a time.
 HostOpen hostCreate(const char* name, std::uint8_t* scratch, std::size_t scratchSize);
 
 /// Reads up to `size` bytes.
@@ -67,11 +71,12 @@ HostRead hostRead(HostFile file, std::uint8_t* into, std::size_t size);
 HostWrite hostWrite(HostFile file, const std::uint8_t* bytes, std::size_t size);
 
 /// Ends writing a file opened by hostCreate whose every byte was stored: the
-/// new content takes the old one's place, and the handle is released. On a
-/// failure the old content stays. Where a host cannot put the new file in the
-/// old one's place at that moment (Windows, while another program has the old
-/// file open), it writes the content over the old one in place instead, and a
-/// failure there leaves what was written.
+/// new content is forced out to the disk, then takes the old one's place,
+/// and the handle is released. On a failure the old content stays; once the
+/// new one is in place, nothing fails. Where a host cannot put the new file
+/// in the old one's place at that moment (Windows, while another program has
+/// the old file open), it writes the content over the old one in place
+/// instead, and a failure there leaves what was written.
 std::uint8_t hostFinish(HostFile file);
 
 /// The process's standard output, for the text that a run is asked for.

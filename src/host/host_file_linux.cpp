@@ -2,10 +2,20 @@
 // forgives the case of file names carried over from DOS media, and the
 // replacement of a file through a new one renamed over it, so that a reader
 // (the board showing the bulletin to a caller) never sees a mix of the two.
+//
+// A display folder may be shared with other accounts, so what is found in it
+// is taken only as file_rules.h trusts it. Symbolic links are followed one
+// step at a time (path_walk_linux.h); every file is opened relative to the
+// folder it was found in, never through a link (O_NOFOLLOW), and looked at
+// again once open, so that nothing swapped in between the look and the open
+// is used. What decides is in file_rules.cpp; here are the calls.
 
 #include "host/errno_codes_linux.h"
+#include "host/file_rules.h"
 #include "host/host_file.h"
 #include "host/new_file_name.h"
+#include "host/path_walk_linux.h"
+#include "runtime/ascii_case.h"
 #include "runtime/posix_io.h"
 
 #include <array>
@@ -24,56 +34,6 @@
 
 namespace {
 
-struct ErrnoCode {
-    int error;
-    std::uint8_t code;
-};
-
-// EIO is missing here on purpose: its code depends on the direction.
-constexpr auto errnoCodes = std::to_array<ErrnoCode>({
-    {ENOENT, codeFileNotFound},
-    {ENOTDIR, codePathNotFound},
-    {ELOOP, codePathNotFound},
-    {ENAMETOOLONG, codePathNotFound},
-    {EMFILE, codeTooManyOpenFiles},
-    {ENFILE, codeTooManyOpenFiles},
-    {EACCES, codeAccessDenied},
-    {EPERM, codeAccessDenied},
-    {EISDIR, codeAccessDenied},
-    {ETXTBSY, codeAccessDenied},
-    {ENOSPC, codeDiskWriteError},
-    {EDQUOT, codeDiskWriteError},
-    {EFBIG, codeDiskWriteError},
-    {EROFS, codeWriteProtected},
-    {ENOMEDIUM, codeDriveNotReady},
-    {ENXIO, codeDriveNotReady},
-    {ENODEV, codeDriveNotReady},
-    // Only a call that a Ctrl-C interrupted gives up with EINTR.
-    {EINTR, statusInterrupted},
-});
-
-constexpr std::uint8_t upperAscii(std::uint8_t byte) {
-    return byte >= 'a' && byte <= 'z' ? static_cast<std::uint8_t>(byte - ('a' - 'A')) : byte;
-}
-
-bool sameIgnoringCase(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        if (upperAscii(static_cast<std::uint8_t>(*a)) !=
-            upperAscii(static_cast<std::uint8_t>(*b))) {
-            return false;
-        }
-    }
-    return *a == *b;
-}
-
-int openRetrying(const char* name, int flags) {
-    return retryUnlessInterrupted([&] { return ::open(name, flags | O_CLOEXEC, 0666); });
-}
-
-int openAtRetrying(int folder, const char* name, int flags) {
-    return retryUnlessInterrupted([&] { return ::openat(folder, name, flags | O_CLOEXEC, 0666); });
-}
-
 int descriptor(HostFile file) {
     return static_cast<int>(file);
 }
@@ -82,73 +42,86 @@ HostFile fileOf(int fd) {
     return static_cast<HostFile>(fd);
 }
 
-// Calls `visit` with the name of each entry of the open directory `dir`, to
-// the end or to a failed read. Reads it with getdents64 into the caller's
-// scratch space, since opendir allocates.
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino &&
+           (a.st_mode & S_IFMT) == (b.st_mode & S_IFMT);
+}
+
+// -- Reading a folder --------------------------------------------------------
+
+// Calls `visit` with the name of each entry of the open directory `dir`.
+// Reads it with getdents64 into the caller's scratch space, since opendir
+// allocates. Gives 0 at the end, or an errno: a failed read's, or EIO for a
+// record that does not fit in what was read (one of length 0 would be read
+// again for ever).
 template <typename Visit>
-void forEachEntry(int dir, std::uint8_t* scratch, std::size_t scratchSize, Visit visit) {
+int forEachEntry(int dir, std::uint8_t* scratch, std::size_t scratchSize, Visit visit) {
+    constexpr std::size_t nameAt = offsetof(dirent64, d_name);
     for (;;) {
         ssize_t got = retryInterrupted([&] { return getdents64(dir, scratch, scratchSize); });
         if (got <= 0) {
-            return;
+            return errorOf(static_cast<int>(got));
         }
-        for (ssize_t at = 0; at < got;) {
+        for (std::size_t at = 0, end = static_cast<std::size_t>(got); at < end;) {
             dirent64 entry;
-            std::memcpy(&entry, scratch + at, offsetof(dirent64, d_name));
-            visit(reinterpret_cast<const char*>(scratch + at + offsetof(dirent64, d_name)));
+            if (end - at < nameAt) {
+                return EIO;
+            }
+            std::memcpy(&entry, scratch + at, nameAt);
+            const char* name = reinterpret_cast<const char*>(scratch + at + nameAt);
+            if (entry.d_reclen <= nameAt || entry.d_reclen > end - at ||
+                std::memchr(name, '\0', entry.d_reclen - nameAt) == nullptr) {
+                return EIO;
+            }
+            visit(name);
             at += entry.d_reclen;
         }
     }
 }
 
-// Counts the entries of the current directory whose name equals `name`
-// ignoring case, and copies the first of them to `found` (room for
-// maxNameLength + 1 bytes). A directory that cannot be read has none.
-int countCaseVariants(const char* name, char* found, std::size_t maxNameLength,
-                      std::uint8_t* scratch, std::size_t scratchSize) {
-    int dir = openRetrying(".", O_RDONLY | O_DIRECTORY);
+// -- The one lookup of a name ---------------------------------------------------
+
+struct Lookup {
+    HostLookup found;
+    /// What looking at the entry found gave: 0 when it is there, ENOENT when
+    /// there is no entry to use, or the errno of a failure (the look's, or
+    /// that of reading the folder).
+    int error;
+};
+
+// Finds the entry of the current directory that stands for `name`: the
+// entry of that very name, or else the one entry that matches it ignoring
+// case, whose name goes to `variant` (room for NAME_MAX + 1). `look` is what
+// the caller does with an entry (looks at it, or opens it): it gives 0 or an
+// errno, and ENOENT only when the entry is not there. A folder that cannot
+// be opened has no variants; one that cannot be read is a failure.
+template <typename Look>
+Lookup lookUp(const char* name, Look look, char* variant, std::uint8_t* scratch,
+              std::size_t scratchSize) {
+    int error = look(name);
+    if (error != ENOENT) {
+        return {HostLookup::exact, error};
+    }
+    int dir = openAtRetrying(AT_FDCWD, ".", O_RDONLY | O_DIRECTORY);
     if (dir < 0) {
-        return 0;
+        return {HostLookup::missing, ENOENT};
     }
     int matches = 0;
-    forEachEntry(dir, scratch, scratchSize, [&](const char* entryName) {
+    int unread = forEachEntry(dir, scratch, scratchSize, [&](const char* entryName) {
         if (sameIgnoringCase(entryName, name) && ++matches == 1) {
-            std::size_t length = strnlen(entryName, maxNameLength);
-            std::memcpy(found, entryName, length);
-            found[length] = '\0';
+            std::size_t length = strnlen(entryName, NAME_MAX);
+            std::memcpy(variant, entryName, length);
+            variant[length] = '\0';
         }
     });
     ::close(dir);
-    return matches;
-}
-
-// The one entry that matches `name` ignoring case, in `found`; false when
-// there is none, or several (which of them would be a guess).
-bool findCaseVariant(const char* name, char* found, std::size_t maxNameLength,
-                     std::uint8_t* scratch, std::size_t scratchSize) {
-    return countCaseVariants(name, found, maxNameLength, scratch, scratchSize) == 1;
-}
-
-HostOpen opened(int fd, IoDirection direction) {
-    if (fd < 0) {
-        return {HostFile::none, ioCodeForErrno(errno, direction)};
+    if (unread != 0) {
+        return {HostLookup::missing, unread};
     }
-    return {fileOf(fd), 0};
-}
-
-// Opens `name` with `flags`; where the exact name is missing, opens its one
-// case variant instead. Gives -1 with errno set on failure.
-int openAnyCase(const char* name, int flags, std::uint8_t* scratch, std::size_t scratchSize) {
-    int fd = openRetrying(name, flags);
-    if (fd >= 0 || errno != ENOENT) {
-        return fd;
+    if (matches != 1) {
+        return {matches == 0 ? HostLookup::missing : HostLookup::ambiguous, ENOENT};
     }
-    char variant[256];
-    if (!findCaseVariant(name, variant, sizeof variant - 1, scratch, scratchSize)) {
-        errno = ENOENT;
-        return -1;
-    }
-    return openRetrying(variant, flags);
+    return {HostLookup::caseVariant, look(variant)};
 }
 
 // -- The files open for reading ---------------------------------------------
@@ -187,102 +160,156 @@ bool openForReadingNow(const struct stat& status) {
     return false;
 }
 
-int statRetrying(int folder, const char* name, struct stat& status, int flags) {
-    return retryUnlessInterrupted([&] { return ::fstatat(folder, name, &status, flags); });
+// -- What the rules are told --------------------------------------------------
+
+// Whether the kernel lets no account give a file another name unless it may
+// read and write the file. A run that cannot read the setting (a service
+// that sees no /proc/sys, as the example unit's ProcSubset=pid makes it)
+// takes it as on, as Debian and most systems set it: the sysop's files of
+// several names work there, as they did.
+bool systemGuardsNames() {
+    int fd = openAtRetrying(AT_FDCWD, "/proc/sys/fs/protected_hardlinks", O_RDONLY);
+    if (fd < 0) {
+        return true;
+    }
+    char setting = '1';
+    ssize_t got = retryInterrupted([&] { return ::read(fd, &setting, 1); });
+    ::close(fd);
+    return got != 1 || setting != '0';
 }
 
-// -- Where a written file's bytes belong ------------------------------------
-
-// The folder and the name of the file itself, past every symbolic link, so
-// that replacing it leaves a link a link and puts the new file where the old
-// one was. `folder` is AT_FDCWD or a descriptor opened here.
-struct Location {
-    int folder = AT_FDCWD;
-    char name[NAME_MAX + 1] = {};
-    bool exists = false;
-    struct stat status {};
-};
-
-void closeFolder(int folder) {
-    if (folder != AT_FDCWD) {
-        ::close(folder);
-    }
+FileKind kindOf(const struct stat& status) {
+    mode_t type = status.st_mode & S_IFMT;
+    return type == 0         ? FileKind::missing
+           : type == S_IFREG ? FileKind::regular
+           : type == S_IFDIR ? FileKind::directory
+                             : FileKind::device;
 }
 
-bool copyName(char* to, const char* from, std::size_t length) {
-    if (length > NAME_MAX) {
-        errno = ENAMETOOLONG;
-        return false;
+// What the rules need to know of the entry whose status is `status`, in the
+// folder whose status is `folder`.
+FoundFile describe(const struct stat& status, const struct stat& folder) {
+    FoundFile file;
+    file.kind = kindOf(status);
+    file.links = static_cast<std::uint32_t>(status.st_nlink);
+    file.writeBits = (status.st_mode & 0222) != 0;
+    file.readByRun = file.kind != FileKind::missing && openForReadingNow(status);
+    file.ownership = ownershipOf(status, folder);
+    if (file.links > 1 && file.kind != FileKind::directory && file.ownership.folderShared) {
+        file.ownership.namesGuarded = systemGuardsNames();
     }
-    std::memcpy(to, from, length);
-    to[length] = '\0';
-    return true;
+    return file;
 }
 
-// Follows the link `where` names to what it points at. Gives false with
-// errno set on failure, and false with errno 0 for a link to a folder
-// ("dir/", "..") or to a name that cannot be replaced beside it.
-bool followLink(Location& where, char* text, std::size_t textSize) {
-    ssize_t length = retryUnlessInterrupted(
-        [&] { return ::readlinkat(where.folder, where.name, text, textSize - 1); });
-    if (length < 0) {
-        return false;
-    }
-    text[length] = '\0';
-    const char* slash = std::strrchr(text, '/');
-    const char* last = slash != nullptr ? slash + 1 : text;
-    if (*last == '\0' || std::strcmp(last, ".") == 0 || std::strcmp(last, "..") == 0) {
-        errno = 0;
-        return false;
-    }
-    if (slash != nullptr) {
-        // The folder part, from the link's own folder: "/x" is the root.
-        std::size_t folderLength = slash == text ? 1 : static_cast<std::size_t>(slash - text);
-        char saved = text[folderLength];
-        text[folderLength] = '\0';
-        int folder = openAtRetrying(where.folder, text, O_PATH | O_DIRECTORY);
-        text[folderLength] = saved;
-        if (folder < 0) {
-            return false;
-        }
-        closeFolder(where.folder);
-        where.folder = folder;
-    }
-    return copyName(where.name, last, std::strlen(last));
+// -- Opening what was found -------------------------------------------------
+// A FIFO or a device may keep an open waiting for the other end for good, so
+// the first open never waits (O_NONBLOCK), and a second one that does is
+// only made once a Ctrl-C noted before it has been looked at: the signal may
+// have come before the call that would wait for it.
+
+// Opens `place` as `access` (O_RDONLY or O_WRONLY) without waiting and not
+// through a link (but a link of /proc). A FIFO that has no reader yet
+// refuses a writer with ENXIO.
+int openWithoutWaiting(const Place& place, int access) {
+    return openAtRetrying(place.folder, place.name,
+                          access | noFollowFor(place) | O_NONBLOCK | O_NOCTTY);
 }
 
-// Finds the file `name` of the current directory, or its one case variant,
-// past its links. Gives 0 or an errno; -1 when a link leads to something that
-// cannot be replaced beside it, which is then written through the link.
-int locate(const char* name, Location& where, std::uint8_t* scratch, std::size_t scratchSize) {
-    copyName(where.name, name, std::strlen(name));
-    if (statRetrying(AT_FDCWD, name, where.status, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno != ENOENT) {
-            return errno;
-        }
-        char variant[NAME_MAX + 1];
-        if (!findCaseVariant(name, variant, NAME_MAX, scratch, scratchSize)) {
-            return 0; // a new file under the name as the program spells it
-        }
-        copyName(where.name, variant, std::strlen(variant));
-        if (statRetrying(AT_FDCWD, variant, where.status, AT_SYMLINK_NOFOLLOW) != 0) {
-            return errno == ENOENT ? 0 : errno;
-        }
+// Opens `place` again as `access`, waiting for the other end of a FIFO,
+// unless a Ctrl-C has come already.
+int openWaiting(const Place& place, int access) {
+    if (interruptPending()) {
+        errno = EINTR;
+        return -1;
     }
-    char text[PATH_MAX];
-    for (int hops = 0; S_ISLNK(where.status.st_mode); ++hops) {
-        if (hops == 40) {
-            return ELOOP;
-        }
-        if (!followLink(where, text, sizeof text)) {
-            return errno != 0 ? errno : -1;
-        }
-        if (statRetrying(where.folder, where.name, where.status, AT_SYMLINK_NOFOLLOW) != 0) {
-            return errno == ENOENT ? 0 : errno; // a dangling link: its target is made
-        }
+    return openAtRetrying(place.folder, place.name, access | noFollowFor(place) | O_NOCTTY);
+}
+
+// Makes `fd`'s reads and writes wait again, as a FIFO's and a device's do.
+// O_NONBLOCK is the one flag of those F_SETFL sets that this host opens with.
+int waitAgain(int fd) {
+    return retryInterrupted([&] { return ::fcntl(fd, F_SETFL, 0); });
+}
+
+// Checks that `fd`, just opened, is the file `looked` describes, and gives
+// its status in `status`. Gives 0 or an errno: EACCES for another file.
+int checkOpened(int fd, const struct stat& looked, struct stat& status) {
+    if (statRetrying(fd, status) != 0) {
+        return errno;
     }
-    where.exists = true;
-    return 0;
+    return sameFile(status, looked) ? 0 : EACCES;
+}
+
+// A FIFO opened without waiting may have no writer yet, and reads from it
+// would end at once: it is opened again, to wait for one. The first
+// descriptor stays open meanwhile, so that a writer it let in keeps a reader
+// and nothing it writes is lost. A device opened so has its reads made to
+// wait again. Gives the descriptor to read, or -1 with errno set; `fd` is
+// closed on failure.
+int readyToRead(int fd, const Place& place, const struct stat& status) {
+    if (S_ISFIFO(status.st_mode)) {
+        int again = openWaiting(place, O_RDONLY);
+        struct stat reopened;
+        int error = again < 0 ? errno : checkOpened(again, status, reopened);
+        ::close(fd);
+        if (error != 0 && again >= 0) {
+            ::close(again);
+        }
+        errno = error;
+        return error == 0 ? again : -1;
+    }
+    if (!S_ISREG(status.st_mode) && waitAgain(fd) != 0) {
+        return giveUp(fd, errno);
+    }
+    return fd;
+}
+
+// Takes `fd`, just opened without waiting at `place`, for reading, if the
+// rules let it be read; `looked` is its status as a walk through links found
+// it (st_mode 0 when nothing was looked at). Gives the descriptor to read,
+// or -1 with errno set (EACCES for a file refused); `fd` is closed on
+// failure.
+int acceptForReading(int fd, const Place& place, const struct stat& looked) {
+    struct stat status;
+    struct stat folder;
+    int error = statRetrying(fd, status) != 0 ? errno : 0;
+    if (error == 0 && looked.st_mode != 0 && !sameFile(status, looked)) {
+        error = EACCES;
+    }
+    if (error == 0) {
+        error = statFolder(place.folder, folder);
+    }
+    if (error == 0 && refusalToRead(describe(status, folder)) != 0) {
+        error = EACCES;
+    }
+    if (error != 0) {
+        return giveUp(fd, error);
+    }
+    fd = readyToRead(fd, place, status);
+    if (fd >= 0) {
+        rememberReading(fd, status);
+    }
+    return fd;
+}
+
+// Opens for reading what the symbolic link at `place` leads to, if the run
+// trusts every link on the way, in the folder the walk ends in; `looked` is
+// the status the walk found there. Gives the descriptor, or -1 with errno
+// set.
+int openThroughLinks(Place& place, struct stat& looked) {
+    int error = followLinks(place, looked);
+    if (error == 0 && looked.st_mode == 0) {
+        error = ENOENT;
+    }
+    if (error != 0) {
+        errno = error;
+        return -1;
+    }
+    int fd = openWithoutWaiting(place, O_RDONLY);
+    if (fd < 0 && errno == ELOOP) {
+        errno = EACCES; // a link put there since the walk looked
+    }
+    return fd;
 }
 
 // -- The replacement under way ----------------------------------------------
@@ -295,68 +322,84 @@ int locate(const char* name, Location& where, std::uint8_t* scratch, std::size_t
 struct Replacement {
     int folder;
     int descriptor;
-    char newName[newFileNameLength + 1];
+    char newName[maxNewFileNameLength + 1];
     char target[NAME_MAX + 1];
 };
 Replacement replacement{AT_FDCWD, -1, {}, {}};
 volatile std::sig_atomic_t replacing = 0;
 bool discardAtExit = false;
 
-// Removes the new files that killed runs left in `folder`: those no living
-// run holds locked.
-void removeLeftBehind(int folder, std::uint8_t* scratch, std::size_t scratchSize) {
+void discardAtProcessExit() {
+    hostDiscardUnfinished();
+}
+
+// Removes the new files for `target` that killed runs left in `folder`:
+// those of the run's own user, of one name, that no living run holds
+// locked. In a folder where other accounts may rename entries, one could
+// put a file of its own under such a name between this look and the
+// removal; it could remove that file itself, so nothing is lost to it.
+void removeLeftBehind(int folder, const char* target, std::uint8_t* scratch,
+                      std::size_t scratchSize) {
     int dir = openAtRetrying(folder, ".", O_RDONLY | O_DIRECTORY);
     if (dir < 0) {
         return;
     }
     forEachEntry(dir, scratch, scratchSize, [&](const char* entryName) {
-        if (!isNewFileName(entryName)) {
+        if (!isNewFileName(entryName, target)) {
             return;
         }
-        int fd = openAtRetrying(dir, entryName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+        int fd = openAtRetrying(dir, entryName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) {
+            return;
+        }
         struct stat status;
-        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &status) == 0 &&
-            S_ISREG(status.st_mode)) {
-            ::unlinkat(dir, entryName, 0);
+        FoundFile found;
+        if (::fstat(fd, &status) == 0) {
+            found.kind = kindOf(status);
+            found.links = static_cast<std::uint32_t>(status.st_nlink);
+            found.ownership.run = ::geteuid();
+            found.ownership.owner = status.st_uid;
+            if (isOwnLeftover(found) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                ::unlinkat(dir, entryName, 0);
+            }
         }
-        if (fd >= 0) {
-            ::close(fd);
-        }
+        ::close(fd);
     });
     ::close(dir);
-}
-
-void discardAtProcessExit() {
-    hostDiscardUnfinished();
 }
 
 // Removes and closes a new file that will not be used. Its folder stays
 // open: until the new file is handed out, the folder is the caller's.
 void dropNewFile(int fd) {
+    int error = errno;
     hostDiscardUnfinished();
     ::close(fd);
+    errno = error;
 }
 
-// Creates the new file beside `where`, locked, with the old file's mode and,
-// where the run may, its owner and group. Gives the descriptor, or -1 with
-// errno set.
-int createNewFile(const Location& where) {
-    // What differs between overlapping runs: the stack's address (randomised
-    // per process) and the monotonic clock's nanoseconds.
+// The seed of the new file's name: what differs between overlapping runs,
+// the stack's address (randomised per process) and the monotonic clock.
+std::uint64_t nameSeed() {
     std::uint64_t state = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&state));
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    state ^= static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u +
-             static_cast<std::uint64_t>(now.tv_nsec);
+    return state ^ (static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u +
+                    static_cast<std::uint64_t>(now.tv_nsec));
+}
+
+// Creates the new file for `target` in `folder`, locked, and notes it as the
+// replacement under way. Gives the descriptor and the file's status, or -1
+// with errno set.
+int createNewFile(int folder, const char* target, struct stat& status) {
+    std::uint64_t state = nameSeed();
     for (int attempt = 0; attempt < 100; ++attempt) {
         // Noted before the create, so that a signal right after it still
         // finds the file to remove; before the create, removing the name
         // finds nothing.
-        makeNewFileName(replacement.newName, state);
-        replacement.folder = where.folder;
-        std::memcpy(replacement.target, where.name, sizeof replacement.target);
+        makeNewFileName(replacement.newName, target, state);
+        replacement.folder = folder;
         replacing = 1;
-        int fd = openAtRetrying(where.folder, replacement.newName, O_WRONLY | O_CREAT | O_EXCL);
+        int fd = openAtRetrying(folder, replacement.newName, O_WRONLY | O_CREAT | O_EXCL);
         if (fd < 0) {
             replacing = 0;
             if (errno == EEXIST) {
@@ -367,18 +410,16 @@ int createNewFile(const Location& where) {
         replacement.descriptor = fd;
         // A run sweeping the folder may have taken the file for one left
         // behind between its creation and the lock: then it holds the lock,
-        // and another name is tried. Without locks (ENOLCK, or a lock that
-        // fails otherwise) the run still gets its bulletin.
-        struct stat status;
+        // or has removed the file, and another name is tried. Without locks
+        // (ENOLCK, or a lock that fails otherwise) the run still gets its
+        // bulletin.
         if (retryUnlessInterrupted([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0 &&
             errno == EWOULDBLOCK) {
             dropNewFile(fd);
             continue;
         }
-        if (retryUnlessInterrupted([&] { return ::fstat(fd, &status); }) != 0) {
-            int error = errno;
+        if (statRetrying(fd, status) != 0) {
             dropNewFile(fd);
-            errno = error;
             return -1;
         }
         if (status.st_nlink == 0) {
@@ -386,171 +427,260 @@ int createNewFile(const Location& where) {
             ::close(fd);
             continue;
         }
-        if (where.exists) {
-            const struct stat& old = where.status;
-            if ((status.st_uid != old.st_uid || status.st_gid != old.st_gid) &&
-                retryUnlessInterrupted([&] { return ::fchown(fd, old.st_uid, old.st_gid); }) != 0) {
-                // Not the owner's to give: keep the group at least, if the
-                // run is one of its members; otherwise the run's own, which
-                // is no failure of the run.
-                if (retryUnlessInterrupted(
-                        [&] { return ::fchown(fd, static_cast<uid_t>(-1), old.st_gid); }) != 0) {
-                    errno = 0;
-                }
-            }
-            if ((status.st_mode & 07777) != (old.st_mode & 07777) &&
-                retryUnlessInterrupted([&] { return ::fchmod(fd, old.st_mode & 07777); }) != 0) {
-                int error = errno;
-                dropNewFile(fd);
-                errno = error;
-                return -1;
-            }
-        }
         return fd;
     }
     errno = EEXIST;
     return -1;
 }
 
-// Whether the run may replace `where` by a rename: a folder with the sticky
-// bit (as /tmp) lets only the file's owner, the folder's owner and root do it.
-bool mayRenameOver(const Location& where) {
-    uid_t me = ::geteuid();
-    if (me == 0 || where.status.st_uid == me) {
-        return true;
+// Gives the new file `fd`, whose status is `status`, the old one's mode
+// and, where the run may, its owner and group. Gives false with errno set
+// when the mode cannot be set.
+bool takeOldLooks(int fd, const struct stat& status, const struct stat& old) {
+    if ((status.st_uid != old.st_uid || status.st_gid != old.st_gid) &&
+        retryUnlessInterrupted([&] { return ::fchown(fd, old.st_uid, old.st_gid); }) != 0) {
+        // Not the owner's to give: keep the group at least, if the run is one
+        // of its members; otherwise the run's own, which is no failure.
+        retryUnlessInterrupted([&] { return ::fchown(fd, static_cast<uid_t>(-1), old.st_gid); });
     }
-    struct stat folder;
-    if (statRetrying(where.folder, ".", folder, 0) != 0) {
-        return true; // the rename will tell
+    return (status.st_mode & 07777) == (old.st_mode & 07777) ||
+           retryUnlessInterrupted([&] { return ::fchmod(fd, old.st_mode & 07777); }) == 0;
+}
+
+// -- Writing what was found -------------------------------------------------
+
+// The file to be written: where its name led, and what was found there.
+struct Target {
+    Place place;
+    struct stat status {}; ///< st_mode 0 where there is no such file yet
+};
+
+// Finds the file `name` of the current directory, or its one case variant,
+// past the links the run trusts. Gives 0 or an errno.
+int locate(const char* name, Target& target, std::uint8_t* scratch, std::size_t scratchSize) {
+    char variant[NAME_MAX + 1];
+    Lookup found = lookUp(
+        name,
+        [&](const char* entry) {
+            return errorOf(statAtRetrying(AT_FDCWD, entry, target.status, AT_SYMLINK_NOFOLLOW));
+        },
+        variant, scratch, scratchSize);
+    if (found.error == ENOENT) {
+        target.status.st_mode = 0; // a new file under the name as the program spells it
+        return setName(target.place, name);
     }
-    return (folder.st_mode & S_ISVTX) == 0 || folder.st_uid == me;
+    if (found.error != 0) {
+        return found.error;
+    }
+    int error = setName(target.place, found.found == HostLookup::caseVariant ? variant : name);
+    if (error == 0 && S_ISLNK(target.status.st_mode)) {
+        error = followLinks(target.place, target.status);
+    }
+    return error;
 }
 
 // A create that meets a missing folder (a link into one) is "path not
 // found": the file itself is what the create would make.
-HostOpen failedCreate(int error) {
-    return {HostFile::none,
-            ioCodeForErrno(error == ENOENT ? ENOTDIR : error, IoDirection::writing)};
+std::uint8_t createCode(int error) {
+    return ioCodeForErrno(error == ENOENT ? ENOTDIR : error, IoDirection::writing);
+}
+
+HostOpen failedCreate(Target& target, int error) {
+    closeFolder(target.place.folder);
+    return {HostFile::none, createCode(error)};
+}
+
+// What writing the target is decided on. Gives 0 or an errno.
+int gatherFacts(const Target& target, WriteFacts& facts) {
+    struct stat folder;
+    if (int error = statFolder(target.place.folder, folder); error != 0) {
+        return error;
+    }
+    facts.file = describe(target.status, folder);
+    // What a link of /proc names is no entry of a folder to replace.
+    facts.file.writtenThrough = target.place.procLink;
+    if (facts.file.kind != FileKind::missing &&
+        retryUnlessInterrupted([&] {
+            return ::faccessat(target.place.folder, target.place.name, W_OK, AT_EACCESS);
+        }) != 0) {
+        facts.accessRefusal = createCode(errno);
+    }
+    return 0;
+}
+
+// Starts replacing the target through a new file for `name` beside it, once
+// the folder is swept of those killed runs left. Gives the descriptor, or
+// -1 with errno set.
+int startReplacement(const char* name, const Target& target, std::uint8_t* scratch,
+                     std::size_t scratchSize) {
+    removeLeftBehind(target.place.folder, name, scratch, scratchSize);
+    struct stat status;
+    int fd = createNewFile(target.place.folder, name, status);
+    if (fd < 0) {
+        return -1;
+    }
+    if (target.status.st_mode != 0 && !takeOldLooks(fd, status, target.status)) {
+        dropNewFile(fd);
+        return -1;
+    }
+    std::memcpy(replacement.target, target.place.name, sizeof replacement.target);
+    if (!discardAtExit) {
+        // Every end of the run goes through exit or a signal handler; this
+        // covers the first, the handlers call it themselves.
+        std::atexit(discardAtProcessExit);
+        discardAtExit = true;
+    }
+    return fd;
+}
+
+// Opens the target itself for writing, once it is known to be the file that
+// was looked at; a regular file is then cut to length 0. A FIFO with no
+// reader yet is opened again, to wait for one. Gives the descriptor, or -1
+// with errno set.
+int openInPlace(const Target& target) {
+    int fd = openWithoutWaiting(target.place, O_WRONLY);
+    if (fd < 0 && errno == ENXIO && S_ISFIFO(target.status.st_mode)) {
+        fd = openWaiting(target.place, O_WRONLY);
+    }
+    if (fd < 0 && errno == ELOOP) {
+        errno = EACCES; // a link put there since it was looked at
+    }
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat status;
+    if (int error = checkOpened(fd, target.status, status); error != 0) {
+        return giveUp(fd, error);
+    }
+    int ready = S_ISREG(status.st_mode) ? retryUnlessInterrupted([&] { return ::ftruncate(fd, 0); })
+                                        : waitAgain(fd);
+    return ready == 0 ? fd : giveUp(fd, errno);
+}
+
+// Puts the new file in the target's place, as hostFinish does.
+std::uint8_t putInPlace(int fd) {
+    // The data is on the disk, and every error the system still had for it
+    // (an NFS server reports write-back errors at the close) is known, before
+    // the new file takes the old one's place: a failure reported after the
+    // rename would leave today's bulletin. A second descriptor holds the
+    // lock meanwhile, so that no sweeping run takes the closed file for one
+    // left behind.
+    int keeper = -1;
+    int failed = retryUnlessInterrupted([&] { return ::fdatasync(fd); });
+    if (failed == 0) {
+        keeper = retryUnlessInterrupted([&] { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); });
+        failed = keeper < 0 ? -1 : 0;
+    }
+    if (failed == 0) {
+        replacement.descriptor = keeper;
+        // Linux releases the descriptor even when close is interrupted.
+        failed = ::close(fd) != 0 && errno != EINTR ? -1 : 0;
+    }
+    if (failed == 0) {
+        failed = retryUnlessInterrupted([] {
+            return ::renameat(replacement.folder, replacement.newName, replacement.folder,
+                              replacement.target);
+        });
+    }
+    if (failed != 0) {
+        int error = errno;
+        hostAbandon(fileOf(replacement.descriptor));
+        return ioCodeForErrno(error, IoDirection::writing);
+    }
+    replacing = 0;
+    closeFolder(replacement.folder);
+    replacement.folder = AT_FDCWD;
+    // The bulletin is today's now: what the spare descriptor's close says
+    // changes nothing of it.
+    ::close(keeper);
+    return 0;
 }
 
 } // namespace
 
-std::uint8_t ioCodeForErrno(int error, IoDirection direction) {
-    if (error == EIO) {
-        return direction == IoDirection::reading ? codeReadFault : codeWriteFault;
-    }
-    for (const ErrnoCode& known : errnoCodes) {
-        if (known.error == error) {
-            return known.code;
-        }
-    }
-    return codeGeneralFailure;
-}
-
 HostLookup hostFindName(const char* name, char* found, std::size_t foundSize, std::uint8_t* scratch,
                         std::size_t scratchSize) {
-    auto give = [&](const char* text) {
-        std::size_t length = foundSize == 0 ? 0 : strnlen(text, foundSize - 1);
-        if (foundSize != 0) {
-            std::memcpy(found, text, length);
-            found[length] = '\0';
-        }
-    };
-    struct stat status;
-    if (statRetrying(AT_FDCWD, name, status, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) {
-        give(name);
-        return HostLookup::exact;
-    }
     char variant[NAME_MAX + 1];
-    int matches = countCaseVariants(name, variant, NAME_MAX, scratch, scratchSize);
-    give(matches == 1 ? variant : name);
-    return matches == 0   ? HostLookup::missing
-           : matches == 1 ? HostLookup::caseVariant
-                          : HostLookup::ambiguous;
+    struct stat status;
+    Lookup lookup = lookUp(
+        name,
+        [&](const char* entry) {
+            return errorOf(statAtRetrying(AT_FDCWD, entry, status, AT_SYMLINK_NOFOLLOW));
+        },
+        variant, scratch, scratchSize);
+    const char* text = lookup.found == HostLookup::caseVariant ? variant : name;
+    if (foundSize != 0) {
+        std::size_t length = strnlen(text, foundSize - 1);
+        std::memcpy(found, text, length);
+        found[length] = '\0';
+    }
+    return lookup.found;
 }
 
 HostOpen hostOpenExisting(const char* name, std::uint8_t* scratch, std::size_t scratchSize) {
-    int fd = openAnyCase(name, O_RDONLY, scratch, scratchSize);
-    if (fd < 0) {
-        return opened(fd, IoDirection::reading);
+    Place place;
+    int fd = -1;
+    char variant[NAME_MAX + 1];
+    Lookup found = lookUp(
+        name,
+        [&](const char* entry) {
+            if (int error = setName(place, entry); error != 0) {
+                return error;
+            }
+            fd = openWithoutWaiting(place, O_RDONLY);
+            return errorOf(fd);
+        },
+        variant, scratch, scratchSize);
+    struct stat looked {};
+    int error = found.error;
+    if (error == ELOOP) { // a symbolic link, which O_NOFOLLOW does not open
+        fd = openThroughLinks(place, looked);
+        error = errorOf(fd);
     }
-    // Linux opens a directory for reading without complaint; a quip file that
-    // is a directory is refused here, as on systems that will not open one.
-    struct stat status;
-    if (retryUnlessInterrupted([&] { return ::fstat(fd, &status); }) == 0) {
-        if (S_ISDIR(status.st_mode)) {
-            ::close(fd);
-            return {HostFile::none, codeAccessDenied};
-        }
-        rememberReading(fd, status);
+    if (error == 0) {
+        fd = acceptForReading(fd, place, looked);
+        error = errorOf(fd);
+    }
+    closeFolder(place.folder);
+    if (error != 0) {
+        return {HostFile::none, ioCodeForErrno(error, IoDirection::reading)};
     }
     return {fileOf(fd), 0};
 }
 
 HostOpen hostCreate(const char* name, std::uint8_t* scratch, std::size_t scratchSize) {
-    Location where;
-    int found = locate(name, where, scratch, scratchSize);
-    if (found > 0) {
-        closeFolder(where.folder);
-        return failedCreate(found);
+    Target target;
+    WriteFacts facts;
+    int error = locate(name, target, scratch, scratchSize);
+    if (error == 0) {
+        error = gatherFacts(target, facts);
     }
-    int inPlaceFlags = O_WRONLY | O_TRUNC;
-    const char* inPlaceName = where.name;
-    if (found < 0) {
-        closeFolder(where.folder);
-        where.folder = AT_FDCWD;
-        inPlaceName = name; // through the link, and let the system judge it
-    } else if (where.exists) {
-        const struct stat& status = where.status;
-        if (openForReadingNow(status) || S_ISDIR(status.st_mode)) {
-            closeFolder(where.folder);
-            return {HostFile::none, codeAccessDenied};
-        }
-        // Read-only by its permission bits, even to root: the sysop's word.
-        bool regular = S_ISREG(status.st_mode);
-        if (regular && (status.st_mode & 0222) == 0) {
-            closeFolder(where.folder);
-            return {HostFile::none, codeAccessDenied};
-        }
-        if (retryUnlessInterrupted(
-                [&] { return ::faccessat(where.folder, where.name, W_OK, AT_EACCESS); }) != 0) {
-            int error = errno;
-            closeFolder(where.folder);
-            return failedCreate(error);
-        }
-        // A device or a FIFO has no content to replace, and a file of
-        // several names must change under all of them: both are written in
-        // place, as is a file the run may write but not rename over.
-        if (!regular || status.st_nlink > 1 || !mayRenameOver(where)) {
-            found = -1;
-        }
+    if (error != 0) {
+        return failedCreate(target, error);
     }
-    if (found == 0) {
-        removeLeftBehind(where.folder, scratch, scratchSize);
-        int fd = createNewFile(where);
+    WritePlan plan = planWrite(facts);
+    if (plan.way == WriteWay::replace) {
+        int fd = startReplacement(name, target, scratch, scratchSize);
         if (fd >= 0) {
-            if (!discardAtExit) {
-                // Every end of the run goes through exit or a signal handler;
-                // this covers the first, the handlers call it themselves.
-                std::atexit(discardAtProcessExit);
-                discardAtExit = true;
-            }
             return {fileOf(fd), 0};
+        }
+        if (errno != EACCES && errno != EPERM) {
+            return failedCreate(target, errno);
         }
         // A folder the run may not create in still lets it write a bulletin
         // that it may write.
-        if (!where.exists || (errno != EACCES && errno != EPERM)) {
-            int error = errno;
-            closeFolder(where.folder);
-            return failedCreate(error);
-        }
+        facts.folderTakesNewFiles = false;
+        plan = planWrite(facts);
     }
-    int fd = openAtRetrying(where.folder, inPlaceName, inPlaceFlags);
-    int error = errno;
-    closeFolder(where.folder);
+    if (plan.way == WriteWay::refuse) {
+        closeFolder(target.place.folder);
+        return {HostFile::none, plan.code};
+    }
+    int fd = openInPlace(target);
     if (fd < 0) {
-        return failedCreate(error);
+        return failedCreate(target, errno);
     }
+    closeFolder(target.place.folder);
     return {fileOf(fd), 0};
 }
 
@@ -582,23 +712,7 @@ std::uint8_t hostFinish(HostFile file) {
     if (replacing == 0 || replacement.descriptor != fd) {
         return hostClose(file); // written in place
     }
-    // Renamed while still open and locked, so that no sweep takes it for a
-    // file left behind. A rename over an existing file on ext4 starts the
-    // new data on its way to the disk, as a crash would otherwise leave an
-    // empty bulletin.
-    int renamed = retryUnlessInterrupted([] {
-        return ::renameat(replacement.folder, replacement.newName, replacement.folder,
-                          replacement.target);
-    });
-    if (renamed != 0) {
-        int error = errno;
-        hostAbandon(file);
-        return ioCodeForErrno(error, IoDirection::writing);
-    }
-    replacing = 0;
-    closeFolder(replacement.folder);
-    replacement.folder = AT_FDCWD;
-    return hostClose(file);
+    return putInPlace(fd);
 }
 
 void hostAbandon(HostFile file) {

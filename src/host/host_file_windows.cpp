@@ -13,16 +13,19 @@
 #include "host/host_file.h"
 
 #include "host/error_codes_windows.h"
+#include "host/file_rules.h"
 #include "host/new_file_name.h"
 #include "runtime/report_codes.h"
 
 #include <array>
+#include <cstring>
 #include <windows.h>
 
 namespace {
 
-// The program's file names are short ASCII names, widened byte by byte.
-constexpr std::size_t maxWideName = 64;
+// The program's file names are ASCII names, widened byte by byte; the
+// longest are those of new files.
+constexpr std::size_t maxWideName = maxNewFileNameLength;
 
 struct WideName {
     wchar_t text[maxWideName + 1];
@@ -112,55 +115,46 @@ bool openForReadingNow(const FileIdentity& identity) {
 
 // -- What the old bulletin is ------------------------------------------------
 
-enum class Way : std::uint8_t { replace, inPlace, refuse };
-
-struct Examined {
-    Way way;
-    bool exists;
-    DWORD error; ///< why it is refused
-};
-
-// Looks at the existing file `name` without opening its content, which no
-// sharing mode of another program forbids.
-Examined examine(const wchar_t* name) {
+// Describes the existing file `name` for the rules, without opening its
+// content, which no sharing mode of another program forbids. Windows knows
+// owners the rules do not ask of it: the folder's permissions guard it.
+// Gives 0, or the Windows error that keeps it from being looked at.
+DWORD examine(const wchar_t* name, FoundFile& file) {
     HANDLE handle = CreateFileW(name, FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND) {
-            return {Way::replace, false, 0};
-        }
-        return {Way::refuse, false, error};
+        file.kind = FileKind::missing;
+        return error == ERROR_FILE_NOT_FOUND ? 0 : error;
     }
     // A device (NUL, a port) has no content to replace.
     if (GetFileType(handle) != FILE_TYPE_DISK) {
         CloseHandle(handle);
-        return {Way::inPlace, true, 0};
+        file.kind = FileKind::device;
+        return 0;
     }
     BY_HANDLE_FILE_INFORMATION info{};
     bool known = GetFileInformationByHandle(handle, &info) != 0;
     DWORD error = GetLastError();
     CloseHandle(handle);
     if (!known) {
-        return {Way::refuse, true, error};
+        return error;
     }
-    // Read-only by its attribute, whoever runs it: the sysop's word.
-    if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0 ||
-        openForReadingNow(identityOf(info))) {
-        return {Way::refuse, true, ERROR_ACCESS_DENIED};
-    }
-    // A file of several names must change under all of them. A symbolic
-    // link is written through, in place: moving a new file over its name
-    // would put a plain file where the link was, and the folder of what it
-    // points to (another drive, a share) is not one the run is known to
-    // create in.
+    file.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::directory
+                                                                        : FileKind::regular;
+    file.links = info.nNumberOfLinks;
+    // Read-only by its attribute, whoever runs it.
+    file.writeBits = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
+    file.readByRun = openForReadingNow(identityOf(info));
+    // A symbolic link is written through, in place: moving a new file over
+    // its name would put a plain file where the link was, and the folder of
+    // what it points to (another drive, a share) is not one the run is known
+    // to create in.
     DWORD own = GetFileAttributesW(name);
-    if (info.nNumberOfLinks > 1 ||
-        (own != INVALID_FILE_ATTRIBUTES && (own & FILE_ATTRIBUTE_REPARSE_POINT) != 0)) {
-        return {Way::inPlace, true, 0};
-    }
-    return {Way::replace, true, 0};
+    file.writtenThrough =
+        own != INVALID_FILE_ATTRIBUTES && (own & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    return 0;
 }
 
 // Opens the existing `name` to be written over, cut to length 0. Readers may
@@ -185,28 +179,26 @@ HostOpen openInPlace(const wchar_t* name) {
 // tell one left behind (by a run the machine went down under, or on a file
 // system that could not mark it for deletion) and remove it.
 
-// A name that FindFirstFileW gives, of the form new_file_name.h says: in
-// plain ASCII, and no longer than such a name.
-bool isNewFileName(const wchar_t* name) {
-    char narrow[newFileNameLength + 1];
-    for (std::size_t i = 0; i <= newFileNameLength; ++i) {
+// A name that FindFirstFileW gives, of the form new_file_name.h says for
+// `target`: in plain ASCII, and no longer than such a name.
+bool isNewFileName(const wchar_t* name, const char* target) {
+    char narrow[maxNewFileNameLength + 1];
+    for (std::size_t i = 0; i <= maxNewFileNameLength; ++i) {
         if (name[i] > 0x7F) {
             return false;
         }
         narrow[i] = static_cast<char>(name[i]);
         if (name[i] == L'\0') {
-            return ::isNewFileName(narrow);
+            return ::isNewFileName(narrow, target);
         }
     }
     return false;
 }
 
-void makeNewFileName(wchar_t* name, std::uint64_t& state) {
-    char narrow[newFileNameLength + 1];
-    ::makeNewFileName(narrow, state);
-    for (std::size_t i = 0; i <= newFileNameLength; ++i) {
-        name[i] = static_cast<wchar_t>(narrow[i]);
-    }
+WideName newFileName(const char* target, std::uint64_t& state) {
+    char narrow[maxNewFileNameLength + 1];
+    ::makeNewFileName(narrow, target, state);
+    return widened(narrow);
 }
 
 // What the console's event handler, on a thread of its own, needs to remove
@@ -216,7 +208,7 @@ void makeNewFileName(wchar_t* name, std::uint64_t& state) {
 struct Replacement {
     HANDLE handle;
     bool markedForDeletion;
-    wchar_t newName[newFileNameLength + 1];
+    WideName newName;
     WideName target;
 };
 Replacement replacement{INVALID_HANDLE_VALUE, false, {}, {}};
@@ -233,49 +225,67 @@ bool markForDeletion(HANDLE handle, bool deleteIt) {
                                       sizeof disposition) != 0;
 }
 
-// Removes the new files that earlier runs left in the current folder: those
-// no live run holds open. A run's own handle shares nothing with an open
-// that asks for the file to itself, so that open fails with a sharing
-// violation while the run lives (and with access denied while the file is
-// marked for deletion); one that succeeds deletes the file as it closes.
-void removeLeftBehind() {
+// Removes the new files for `target` that earlier runs left in the current
+// folder: files of one name, not links, that no live run holds open. A run's
+// own handle shares nothing with an open that asks for the file to itself,
+// so that open fails with a sharing violation while the run lives (and with
+// access denied while the file is marked for deletion); one that succeeds
+// marks the file for deletion, which takes it as it closes.
+void removeLeftBehind(const char* target) {
+    char pattern[maxNewFileNameLength + 1];
+    std::uint64_t unused = 0;
+    ::makeNewFileName(pattern, target, unused);
+    std::size_t stem = std::strlen(pattern) - 6; // ".NAME." without its letters
+    pattern[stem] = '*';
+    pattern[stem + 1] = '\0';
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(L".QUIPZ.BBS.*", &found);
+    HANDLE search = FindFirstFileW(widened(pattern).text, &found);
     if (search == INVALID_HANDLE_VALUE) {
         return;
     }
     do {
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-            isNewFileName(found.cFileName)) {
-            HANDLE left =
-                CreateFileW(found.cFileName, DELETE, 0, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-            if (left != INVALID_HANDLE_VALUE) {
-                CloseHandle(left);
-            }
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+            !isNewFileName(found.cFileName, target)) {
+            continue;
         }
+        HANDLE left = CreateFileW(found.cFileName, DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (left == INVALID_HANDLE_VALUE) {
+            continue;
+        }
+        BY_HANDLE_FILE_INFORMATION info{};
+        FoundFile file;
+        if (GetFileInformationByHandle(left, &info) &&
+            (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+            file.kind = FileKind::regular;
+            file.links = info.nNumberOfLinks;
+        }
+        if (isOwnLeftover(file)) {
+            markForDeletion(left, true);
+        }
+        CloseHandle(left);
     } while (FindNextFileW(search, &found));
     FindClose(search);
 }
 
-// Creates the new file, marked for deletion. Gives its handle, or
-// INVALID_HANDLE_VALUE with the last error set.
-HANDLE createNewFile(const WideName& target) {
+// Creates the new file for `target`, marked for deletion. Gives its handle,
+// or INVALID_HANDLE_VALUE with the last error set.
+HANDLE createNewFile(const char* target, const WideName& wideTarget) {
     // What differs between overlapping runs: the performance counter and
     // the process id.
     LARGE_INTEGER counter{};
     QueryPerformanceCounter(&counter);
     std::uint64_t state = static_cast<std::uint64_t>(counter.QuadPart) ^
                           (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32);
-    replacement.target = target;
+    replacement.target = wideTarget;
     for (int attempt = 0; attempt < 100; ++attempt) {
         // Noted before the create, so that the console's handler finds the
         // name right after it; before it, deleting the name finds nothing.
-        makeNewFileName(replacement.newName, state);
+        replacement.newName = newFileName(target, state);
         InterlockedExchange(&replacing, 1);
         // Read back if the bulletin must be written over in place after all.
         // Readers may look; the handler may delete it by name.
-        HANDLE handle = CreateFileW(replacement.newName, GENERIC_READ | GENERIC_WRITE | DELETE,
+        HANDLE handle = CreateFileW(replacement.newName.text, GENERIC_READ | GENERIC_WRITE | DELETE,
                                     FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
@@ -360,22 +370,28 @@ HostOpen hostOpenExisting(const char* name, std::uint8_t*, std::size_t) {
 
 HostOpen hostCreate(const char* name, std::uint8_t*, std::size_t) {
     WideName wide = widened(name);
-    Examined old = examine(wide.text);
-    if (old.way == Way::refuse) {
-        return failedOpen(old.error);
+    WriteFacts facts;
+    if (DWORD error = examine(wide.text, facts.file); error != 0) {
+        return failedOpen(error);
     }
-    if (old.way == Way::replace) {
-        removeLeftBehind();
-        HANDLE handle = createNewFile(wide);
+    WritePlan plan = planWrite(facts);
+    if (plan.way == WriteWay::replace) {
+        removeLeftBehind(name);
+        HANDLE handle = createNewFile(name, wide);
         if (handle != INVALID_HANDLE_VALUE) {
             return {fileOf(handle), 0};
         }
-        // A folder the run may not create in still lets it write a bulletin
-        // that it may write.
         DWORD error = GetLastError();
-        if (!old.exists || error != ERROR_ACCESS_DENIED) {
+        if (error != ERROR_ACCESS_DENIED) {
             return failedOpen(error);
         }
+        // A folder the run may not create in still lets it write a bulletin
+        // that it may write.
+        facts.folderTakesNewFiles = false;
+        plan = planWrite(facts);
+    }
+    if (plan.way == WriteWay::refuse) {
+        return {HostFile::none, plan.code};
     }
     return openInPlace(wide.text);
 }
@@ -424,16 +440,19 @@ std::uint8_t hostFinish(HostFile file) {
     // behind.
     bool ready = FlushFileBuffers(handle) &&
                  (!replacement.markedForDeletion || markForDeletion(handle, false));
-    if (ready && MoveFileExW(replacement.newName, replacement.target.text,
+    if (ready && MoveFileExW(replacement.newName.text, replacement.target.text,
                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return hostClose(file);
+        // The bulletin is today's now, flushed: what the close says changes
+        // nothing of it.
+        CloseHandle(handle);
+        return 0;
     }
     DWORD error = GetLastError();
     std::uint8_t code = ready && (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)
                             ? copyInPlace(handle, replacement.target.text)
                             : reportCodeForWindowsError(error, WindowsIo::writing);
     if (!markForDeletion(handle, true)) {
-        DeleteFileW(replacement.newName);
+        DeleteFileW(replacement.newName.text);
     }
     CloseHandle(handle);
     return code;
@@ -454,7 +473,7 @@ void hostAbandon(HostFile file) {
 // that the run holds open (shared for deletion) takes effect as it closes.
 void hostDiscardUnfinished() {
     if (takeReplacement()) {
-        DeleteFileW(replacement.newName);
+        DeleteFileW(replacement.newName.text);
     }
 }
 

@@ -7,38 +7,19 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #ifndef _WIN32
-#include "host/errno_codes_linux.h"
-
-#include <cerrno>
-#include <csignal>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace {
 
 LineFile file; // 128 KiB buffer: too large for the stack of a test
-
-#ifndef _WIN32
-std::vector<std::string> entries(const char* folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-#endif
 
 class LineFileTest : public ::testing::Test {
   protected:
@@ -128,7 +109,10 @@ TEST_F(LineFileTest, TheReadOffsetIsWhereTheNextLineStarts) {
     const Case cases[] = {
         {"CrLf", "ab\r\ncd\r\n", {4, 8, 8}},
         {"LoneCrAndLoneLf", "ab\rc\nd", {3, 6, 6}},
-        {"CtrlZ", "ab\r\ncd\x1A" "ef\r\n", {4, 6, 6}},
+        {"CtrlZ",
+         "ab\r\ncd\x1A"
+         "ef\r\n",
+         {4, 6, 6}},
         {"CtrlZInDroppedTail", std::string(82, 'z') + "\x1A\r\n", {82, 82}},
         {"LongLineAcrossBuffers", long200k + "\r\nnext", {200002, 200006, 200006}},
         {"EmptyFile", "", {0, 0}},
@@ -224,8 +208,8 @@ TEST_F(LineFileTest, ANewBulletinIsCreatedInUpperCase) {
 }
 
 #ifndef _WIN32
-// The POSIX host's own ways: descriptor and file size limits, /dev/full, the
-// lookup that forgives the case of names, and its error numbers.
+// Through the POSIX host: a descriptor limit, /dev/full and an endless device.
+// The host's own ways of replacing and finding files are tested beside it.
 
 TEST_F(LineFileTest, TooManyOpenFilesGives4) {
     writeFile("QUIPZ.TXT", "x\r\n");
@@ -247,177 +231,6 @@ TEST_F(LineFileTest, TooManyOpenFilesGives4) {
     setrlimit(RLIMIT_NOFILE, &saved);
     EXPECT_EQ(code, 4);
     EXPECT_EQ(file.mode, FileMode::closed);
-}
-
-TEST_F(LineFileTest, AFailedWriteLeavesTheOldFileWholeAndNoNewFile) {
-    const std::string old(300000, 'o');
-    writeFile("QUIPZ.BBS", old);
-    // Past the file size limit a write stores only part and then fails with
-    // EFBIG, as on a disk that fills up in the middle of a write.
-    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit low = saved;
-    low.rlim_cur = 1000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
-    bindName(file, "QUIPZ.BBS");
-    createForWriting(file);
-    writeText(file, bytesOf(std::string(2000, 'n')));
-    close(file);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(pendingIoCode(), 101);
-    EXPECT_EQ(readFile("QUIPZ.BBS"), bytesOf(old));
-    EXPECT_EQ(entries("."), std::vector<std::string>{"QUIPZ.BBS"});
-}
-
-TEST_F(LineFileTest, TheOldFileIsWholeUntilTheClosePutsTheNewOneInItsPlace) {
-    writeFile("QUIPZ.BBS", "old");
-    bindName(file, "QUIPZ.BBS");
-    createForWriting(file);
-    const std::string big(lineFileBufferSize + 1000, 'b'); // stored before the close
-    writeText(file, bytesOf(big));
-    EXPECT_EQ(readFile("QUIPZ.BBS"), bytesOf("old"));
-    close(file);
-    EXPECT_EQ(pendingIoCode(), 0);
-    EXPECT_EQ(readFile("QUIPZ.BBS"), bytesOf(big));
-    EXPECT_EQ(entries("."), std::vector<std::string>{"QUIPZ.BBS"});
-}
-
-struct ReplaceCase {
-    const char* name;
-    void (*prepare)();
-    std::uint8_t code;
-    void (*check)(); ///< after the run; the quip file is checked for every case
-};
-
-std::string linkTarget(const char* name) {
-    char text[256];
-    ssize_t length = readlink(name, text, sizeof text);
-    return length < 0 ? "" : std::string(text, static_cast<std::size_t>(length));
-}
-
-const std::string oldBulletin = "yesterday's bulletin";
-
-std::vector<ReplaceCase> replaceCases() {
-    return {
-        {"KeepsTheMode",
-         [] {
-             writeFile("QUIPZ.BBS", oldBulletin);
-             chmod("QUIPZ.BBS", 0604);
-         },
-         0,
-         [] {
-             struct stat status {};
-             stat("QUIPZ.BBS", &status);
-             EXPECT_EQ(status.st_mode & 07777, 0604u);
-             EXPECT_EQ(readFile("QUIPZ.BBS"), bytesOf("new"));
-         }},
-        {"ALinkStaysALinkAndItsTargetIsReplacedInItsFolder",
-         [] {
-             mkdir("board", 0755);
-             writeFile("board/today.bbs", oldBulletin);
-             symlink("board/today.bbs", "QUIPZ.BBS");
-         },
-         0,
-         [] {
-             EXPECT_EQ(linkTarget("QUIPZ.BBS"), "board/today.bbs");
-             EXPECT_EQ(readFile("board/today.bbs"), bytesOf("new"));
-             EXPECT_EQ(entries("board"), std::vector<std::string>{"today.bbs"});
-         }},
-        {"ALinkToALinkIsFollowedToTheEnd",
-         [] {
-             mkdir("board", 0755);
-             writeFile("board/today.bbs", oldBulletin);
-             symlink("today.bbs", "board/current");
-             symlink("board/current", "QUIPZ.BBS");
-         },
-         0,
-         [] {
-             EXPECT_EQ(linkTarget("board/current"), "today.bbs");
-             EXPECT_EQ(readFile("board/today.bbs"), bytesOf("new"));
-         }},
-        {"ADanglingLinkGetsItsTargetMade", [] { symlink("made.bbs", "QUIPZ.BBS"); }, 0,
-         [] {
-             EXPECT_EQ(linkTarget("QUIPZ.BBS"), "made.bbs");
-             EXPECT_EQ(readFile("made.bbs"), bytesOf("new"));
-         }},
-        {"ALinkIntoAMissingFolderIsPathNotFound", [] { symlink("nowhere/today.bbs", "QUIPZ.BBS"); },
-         3,
-         [] {
-             EXPECT_EQ(entries("."), (std::vector<std::string>{"QUIPZ.BBS", "QUIPZ.TXT"}));
-         }},
-        {"AFileOfSeveralNamesChangesUnderAll",
-         [] {
-             writeFile("QUIPZ.BBS", oldBulletin);
-             link("QUIPZ.BBS", "other.bbs");
-         },
-         0, [] { EXPECT_EQ(readFile("other.bbs"), bytesOf("new")); }},
-        {"ADeviceIsWrittenInPlace", [] { symlink("/dev/null", "QUIPZ.BBS"); }, 0,
-         [] { EXPECT_EQ(linkTarget("QUIPZ.BBS"), "/dev/null"); }},
-        {"ReadOnlyByItsBitsIsRefusedEvenToRoot",
-         [] {
-             writeFile("QUIPZ.BBS", oldBulletin);
-             chmod("QUIPZ.BBS", 0444);
-         },
-         5, [] { EXPECT_EQ(readFile("QUIPZ.BBS"), bytesOf(oldBulletin)); }},
-        {"TheQuipFileThroughALinkIsRefused", [] { symlink("QUIPZ.TXT", "QUIPZ.BBS"); }, 5, [] {}},
-        {"TheQuipFileUnderASecondNameIsRefused", [] { link("QUIPZ.TXT", "QUIPZ.BBS"); }, 5, [] {}},
-        {"AFolderIsRefused", [] { mkdir("QUIPZ.BBS", 0755); }, 5, [] {}},
-        {"ANewFileLeftByAKilledRunIsRemoved",
-         [] {
-             writeFile("QUIPZ.BBS", oldBulletin);
-             writeFile(".QUIPZ.BBS.k1lled", "half a bulletin");
-         },
-         0,
-         [] {
-             EXPECT_EQ(entries("."), (std::vector<std::string>{"QUIPZ.BBS", "QUIPZ.TXT"}));
-         }},
-    };
-}
-
-void PrintTo(const ReplaceCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class Replacing : public LineFileTest, public ::testing::WithParamInterface<ReplaceCase> {};
-
-LineFile quipFile;
-
-TEST_P(Replacing, KeepsWhatOperatorsRelyOn) {
-    const ReplaceCase& c = GetParam();
-    writeFile("QUIPZ.TXT", "the quips\r\n");
-    c.prepare();
-    // As in a run, the quip file is open for reading while the bulletin is
-    // written.
-    bindName(quipFile, "QUIPZ.TXT");
-    openForReading(quipFile);
-    ASSERT_EQ(pendingIoCode(), 0);
-    bindName(file, "QUIPZ.BBS");
-    createForWriting(file);
-    writeText(file, bytesOf("new"));
-    close(file);
-    close(quipFile);
-    EXPECT_EQ(pendingIoCode(), c.code);
-    c.check();
-    EXPECT_EQ(readFile("QUIPZ.TXT"), bytesOf("the quips\r\n"));
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, Replacing, ::testing::ValuesIn(replaceCases()),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
-
-// A run holds its new file locked until the rename: a later run's sweep
-// leaves it alone, whatever its age.
-TEST_F(LineFileTest, ANewFileThatALivingRunHoldsIsLeftAlone) {
-    writeFile(".QUIPZ.BBS.l1ving", "being written");
-    int held = ::open(".QUIPZ.BBS.l1ving", O_RDONLY);
-    ASSERT_EQ(flock(held, LOCK_EX), 0);
-    bindName(file, "QUIPZ.BBS");
-    createForWriting(file);
-    close(file);
-    ::close(held);
-    EXPECT_EQ(pendingIoCode(), 0);
-    EXPECT_TRUE(fileExists(".QUIPZ.BBS.l1ving"));
 }
 
 // Reads that never meet a line end nor the end of the file would go on for
@@ -450,60 +263,6 @@ TEST_F(LineFileTest, AFullDiskGives101) {
     close(file);
     EXPECT_EQ(pendingIoCode(), 101);
     EXPECT_EQ(file.mode, FileMode::closed);
-}
-
-TEST_F(LineFileTest, NamesInOtherCaseAreFoundWhenTheExactOneIsMissing) {
-    writeFile("quipz.txt", "lower\r\n");
-    bindName(file, "QUIPZ.TXT");
-    openForReading(file);
-    ASSERT_EQ(pendingIoCode(), 0);
-    EXPECT_EQ(text(readLine(file, 80)), "lower");
-
-    writeFile("QUIPZ.TXT", "upper\r\n");
-    openForReading(file);
-    EXPECT_EQ(text(readLine(file, 80)), "upper") << "the exact name comes first";
-}
-
-TEST_F(LineFileTest, SeveralOtherCaseNamesAreNoMatch) {
-    writeFile("quipz.txt", "a\r\n");
-    writeFile("Quipz.Txt", "b\r\n");
-    bindName(file, "QUIPZ.TXT");
-    openForReading(file);
-    EXPECT_EQ(pendingIoCode(), 2);
-}
-
-TEST_F(LineFileTest, AnExistingBulletinIsRewrittenUnderItsOwnCase) {
-    writeFile("quipz.bbs", "old bulletin, longer than the new one");
-    bindName(file, "QUIPZ.BBS");
-    createForWriting(file);
-    writeText(file, bytesOf("new"));
-    close(file);
-    EXPECT_EQ(readFile("quipz.bbs"), bytesOf("new"));
-    EXPECT_FALSE(fileExists("QUIPZ.BBS"));
-}
-
-TEST(ErrnoCodes, MeanWhatTheReportSays) {
-    struct Case {
-        int error;
-        IoDirection direction;
-        std::uint8_t code;
-    };
-    const Case cases[] = {
-        {ENOENT, IoDirection::reading, 2},      {ENOTDIR, IoDirection::reading, 3},
-        {ELOOP, IoDirection::reading, 3},       {ENAMETOOLONG, IoDirection::writing, 3},
-        {EMFILE, IoDirection::reading, 4},      {ENFILE, IoDirection::writing, 4},
-        {EACCES, IoDirection::writing, 5},      {EPERM, IoDirection::writing, 5},
-        {EISDIR, IoDirection::reading, 5},      {ETXTBSY, IoDirection::writing, 5},
-        {ENOSPC, IoDirection::writing, 101},    {EDQUOT, IoDirection::writing, 101},
-        {EFBIG, IoDirection::writing, 101},     {EROFS, IoDirection::writing, 150},
-        {ENOMEDIUM, IoDirection::reading, 152}, {ENXIO, IoDirection::reading, 152},
-        {ENODEV, IoDirection::writing, 152},    {EIO, IoDirection::reading, 161},
-        {EIO, IoDirection::writing, 160},       {EINVAL, IoDirection::reading, 162},
-        {EBADF, IoDirection::writing, 162},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ioCodeForErrno(c.error, c.direction), c.code) << "errno " << c.error;
-    }
 }
 
 #endif

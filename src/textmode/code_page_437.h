@@ -2,6 +2,7 @@
 // character, written out in UTF-8.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -63,4 +64,32 @@ constexpr std::uint8_t* putGlyph(std::uint8_t* at, std::uint8_t byte) {
         *at++ = static_cast<std::uint8_t>(0x80 | (glyph & 0x3F));
     }
     return at;
+}
+
+/// The other way: every glyph with the byte that shows it, in the order of
+/// the glyphs. Byte 0x00 is left out, so that the blank is 0x20.
+struct GlyphByte {
+    std::uint16_t glyph;
+    std::uint8_t byte;
+};
+inline constexpr auto glyphBytes = [] {
+    std::array<GlyphByte, codePage437.size() - 1> sorted{};
+    for (std::size_t byte = 1; byte < codePage437.size(); ++byte) {
+        sorted[byte - 1] = {codePage437[byte], static_cast<std::uint8_t>(byte)};
+    }
+    std::sort(sorted.begin(), sorted.end(),
+              [](GlyphByte a, GlyphByte b) { return a.glyph < b.glyph; });
+    return sorted;
+}();
+static_assert(std::adjacent_find(glyphBytes.begin(), glyphBytes.end(),
+                                 [](GlyphByte a, GlyphByte b) { return a.glyph == b.glyph; }) ==
+                  glyphBytes.end(),
+              "no glyph on two bytes");
+
+/// The byte that shows `glyph`, a Unicode code point, or -1 when no byte
+/// shows it. Control bytes count: U+263A gives 0x01.
+constexpr int byteOfGlyph(char32_t glyph) {
+    auto found = std::lower_bound(glyphBytes.begin(), glyphBytes.end(), glyph,
+                                  [](GlyphByte entry, char32_t g) { return entry.glyph < g; });
+    return found != glyphBytes.end() && found->glyph == glyph ? found->byte : -1;
 }

@@ -26,4 +26,14 @@ TEST(CodePage437, EveryByteHasItsGlyphInUtf8) {
     EXPECT_EQ(glyphs, allGlyphs);
 }
 
+TEST(CodePage437, EveryGlyphGivesItsByteBack) {
+    for (unsigned byte = 1; byte < 256; ++byte) {
+        EXPECT_EQ(byteOfGlyph(codePage437[byte]), static_cast<int>(byte)) << byte;
+    }
+    // Two bytes show a blank: the blank is 0x20.
+    EXPECT_EQ(byteOfGlyph(U' '), 0x20);
+    EXPECT_EQ(byteOfGlyph(U'\u20AC'), -1); // the euro sign is no glyph of it
+    EXPECT_EQ(byteOfGlyph(U'\0'), -1);
+}
+
 } // namespace

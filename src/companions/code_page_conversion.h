@@ -1,0 +1,68 @@
+// Lines of text in UTF-8, code page 437 or Latin-1 made into code page 437
+// lines that a board can show as they are: every character code page 437
+// has becomes its byte, through the one table of its glyphs; the others are
+// transliterated by fixed rules (quotes, dashes, spaces, letters with a
+// diacritic) or make the line unusable. Nothing goes through a locale.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+enum class TextEncoding : std::uint8_t { utf8, codePage437, latin1 };
+
+/// Why a line cannot be written.
+enum class LineFault : std::uint8_t {
+    none,
+    /// A control byte or control character other than TAB: an escape,
+    /// backspace, bell, NUL, DEL, or one of U+0080-U+009F.
+    controlCharacter,
+    /// A character that code page 437 shows only on one of its control
+    /// bytes (0x01-0x1F, 0x7F), such as U+263A: a board and a caller's
+    /// terminal would take that byte as a control.
+    controlGlyph,
+    /// A character with no code page 437 form and no rule for one.
+    unmappable,
+    /// Bytes that are not UTF-8 in text read as UTF-8.
+    notUtf8,
+};
+
+struct ConvertedLine {
+    /// Code page 437 bytes, TABs expanded, trailing blanks dropped; what
+    /// was converted up to the fault when there is one.
+    std::string bytes;
+    LineFault fault = LineFault::none;
+    /// The character at fault as a code point (a byte for code page 437
+    /// input and for bytes that are not UTF-8).
+    char32_t character = 0;
+};
+
+/// Converts one line (without its line end) read in `encoding`.
+ConvertedLine convertLine(std::span<const std::uint8_t> line, TextEncoding encoding);
+
+/// The length of the UTF-8 sequence at the start of `bytes` (not empty) and
+/// its code point, or length 0 when the bytes there are no UTF-8: overlong
+/// forms, surrogates and code points past U+10FFFF included.
+struct Utf8Character {
+    std::size_t length;
+    char32_t codePoint;
+};
+Utf8Character decodeUtf8(std::span<const std::uint8_t> bytes);
+
+/// Tells whether a stream of bytes, given in pieces, is UTF-8 throughout.
+class Utf8Validator {
+  public:
+    void feed(std::span<const std::uint8_t> bytes);
+    /// Whether every byte so far belongs to a UTF-8 sequence, the last one
+    /// ended.
+    bool valid() const { return valid_ && needed_ == 0; }
+
+  private:
+    bool valid_ = true;
+    // The continuation bytes the sequence under way still needs, and the
+    // range the next one must lie in.
+    std::uint8_t needed_ = 0;
+    std::uint8_t low_ = 0x80;
+    std::uint8_t high_ = 0xBF;
+};

@@ -1,0 +1,602 @@
+#include "companions/quip_collection.h"
+
+#include "companions/companion.h"
+#include "companions/display_codes.h"
+#include "companions/quoting.h"
+#include "textfile/line_file.h"
+#include "textmode/code_page_437.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr std::uint8_t blank = ' ';
+constexpr std::uint8_t tab = 0x09;
+constexpr auto byteOrderMark = std::to_array<std::uint8_t>({0xEF, 0xBB, 0xBF});
+
+// The text of a line as read: its bytes, up to longestLineRead of them, and
+// whether it had more.
+struct LineRead {
+    std::span<const std::uint8_t> bytes;
+    std::uint64_t number;
+    bool overlong;
+
+    // Empty but for blanks and TABs.
+    bool empty() const {
+        return !overlong && std::all_of(bytes.begin(), bytes.end(),
+                                        [](std::uint8_t b) { return b == blank || b == tab; });
+    }
+    // A fortune file's separator: "%", trailing blanks allowed.
+    bool percent() const {
+        std::size_t end = bytes.size();
+        while (end > 0 && (bytes[end - 1] == blank || bytes[end - 1] == tab)) {
+            --end;
+        }
+        return !overlong && end == 1 && bytes[0] == '%';
+    }
+};
+
+// Cuts a source's bytes, given in pieces, into lines: a CR, an LF or CR LF
+// ends a line, and a Ctrl-Z ends the text, as it does for a run. A line is
+// kept up to longestLineRead bytes, however long it goes on.
+class LineSplitter {
+  public:
+    // Gives each line ended within `bytes` to `sink`; gives the count of
+    // bytes that are text, those before a Ctrl-Z.
+    template <typename Sink> std::size_t feed(std::span<const std::uint8_t> bytes, Sink&& sink) {
+        if (ended_ || bytes.empty()) {
+            return 0;
+        }
+        const std::uint8_t* data = bytes.data();
+        const std::size_t size = bytes.size();
+        std::size_t at = 0;
+        if (afterCarriageReturn_ && size != 0) {
+            afterCarriageReturn_ = false;
+            at = data[0] == lineFeed ? 1 : 0;
+        }
+        // The next of each byte that ends something, searched again only
+        // once passed: one search each through the piece.
+        auto search = [&](std::uint8_t byte) {
+            const void* found = std::memchr(data + at, byte, size - at);
+            return found != nullptr
+                       ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - data)
+                       : size;
+        };
+        std::size_t nextCr = search(carriageReturn);
+        std::size_t nextLf = search(lineFeed);
+        std::size_t nextZ = search(ctrlZ);
+        auto next = [&](std::uint8_t byte, std::size_t& position) {
+            if (position < at) {
+                position = search(byte);
+            }
+            return position;
+        };
+        while (at < size) {
+            std::size_t end = std::min(
+                {next(carriageReturn, nextCr), next(lineFeed, nextLf), next(ctrlZ, nextZ)});
+            keep(data + at, end - at);
+            if (end == size) {
+                return size;
+            }
+            std::uint8_t byte = data[end];
+            at = end + 1;
+            if (byte == ctrlZ) {
+                ended_ = true;
+                ctrlZLine_ = lines_ + 1;
+                if (!line_.empty() || overlong_) {
+                    give(sink);
+                }
+                return end;
+            }
+            give(sink);
+            if (byte == carriageReturn) {
+                if (at == size) {
+                    afterCarriageReturn_ = true;
+                } else if (data[at] == lineFeed) {
+                    ++at;
+                }
+            }
+        }
+        return size;
+    }
+
+    // Gives the last line, when the text does not end with a line end.
+    template <typename Sink> void finish(Sink&& sink) {
+        if (!ended_ && (!line_.empty() || overlong_)) {
+            give(sink);
+        }
+    }
+
+    bool ended() const { return ended_; }
+    /// The line the Ctrl-Z that ended the text stands in.
+    std::uint64_t ctrlZLine() const { return ctrlZLine_; }
+
+  private:
+    void keep(const std::uint8_t* from, std::size_t count) {
+        std::size_t room = longestLineRead - line_.size();
+        if (count > room) {
+            overlong_ = true;
+            count = room;
+        }
+        line_.insert(line_.end(), from, from + count);
+    }
+    template <typename Sink> void give(Sink&& sink) {
+        sink(LineRead{line_, ++lines_, overlong_});
+        line_.clear();
+        overlong_ = false;
+    }
+
+    std::vector<std::uint8_t> line_;
+    bool overlong_ = false;
+    bool afterCarriageReturn_ = false;
+    bool ended_ = false;
+    std::uint64_t lines_ = 0;
+    std::uint64_t ctrlZLine_ = 0;
+};
+
+// The format a sample of a source shows: a line of "%" makes a fortune file;
+// empty lines standing between lines of text, at least once for every ten
+// lines of text, a file of paragraphs; anything else a quip file, whose
+// empty lines are holes in its pairs.
+class FormatFinder {
+  public:
+    void operator()(const LineRead& line) {
+        percent_ |= line.percent();
+        if (line.empty()) {
+            gap_ = textLines_ != 0;
+            return;
+        }
+        gaps_ += gap_ ? 1 : 0;
+        gap_ = false;
+        ++textLines_;
+    }
+    CollectionFormat format() const {
+        if (percent_) {
+            return CollectionFormat::fortune;
+        }
+        return gaps_ != 0 && 10 * gaps_ >= textLines_ ? CollectionFormat::paragraphs
+                                                      : CollectionFormat::quipz;
+    }
+
+  private:
+    bool percent_ = false;
+    bool gap_ = false;
+    std::uint64_t gaps_ = 0;
+    std::uint64_t textLines_ = 0;
+};
+
+std::string hex(char32_t value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, static_cast<unsigned>(value));
+    return text;
+}
+
+std::string codePoint(char32_t character) {
+    return "U+" + hex(character, 4);
+}
+
+// The glyph of a code page 437 byte, quoted as messages show text.
+std::string quotedGlyph(std::uint8_t byte) {
+    std::uint8_t out[maxGlyphBytes];
+    std::uint8_t* end = putGlyph(out, byte);
+    return quotedName(
+        std::string(reinterpret_cast<const char*>(out), static_cast<std::size_t>(end - out)),
+        Quotes::always);
+}
+
+std::span<const std::uint8_t> bytesOf(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+struct Fault {
+    SkipReason reason;
+    std::string detail;
+};
+
+Fault faultOf(const ConvertedLine& line) {
+    char32_t c = line.character;
+    switch (line.fault) {
+    case LineFault::controlCharacter:
+        return {SkipReason::controlCharacter,
+                c < 0x80 ? "control byte 0x" + hex(c, 2) : "control character " + codePoint(c)};
+    case LineFault::controlGlyph:
+        return {SkipReason::controlGlyph,
+                codePoint(c) + " " + quotedGlyph(static_cast<std::uint8_t>(byteOfGlyph(c))) +
+                    ", which code page 437 has only as its control byte 0x" +
+                    hex(static_cast<char32_t>(byteOfGlyph(c)), 2)};
+    case LineFault::unmappable:
+        return {SkipReason::unmappable, codePoint(c) + ", which code page 437 has no form of"};
+    case LineFault::notUtf8:
+        return {SkipReason::notUtf8, "byte 0x" + hex(c, 2) + ", which is not UTF-8"};
+    case LineFault::none:
+        break;
+    }
+    return {SkipReason::notTwoLines, ""};
+}
+
+// What a run would show otherwise than the line says, in a converted line.
+std::optional<Fault> faultOfLine(const std::string& line, unsigned width) {
+    std::span<const std::uint8_t> bytes = bytesOf(line);
+    if (bytes.empty()) {
+        return Fault{SkipReason::emptyLine, "an empty line"};
+    }
+    // Display codes reach the board and take no column on the screen.
+    std::size_t columns = 0;
+    for (std::span<const std::uint8_t> rest = bytes; !rest.empty();) {
+        DisplayToken token = nextDisplayToken(rest);
+        columns += token.piece == DisplayPiece::text ? token.length : 0;
+        rest = rest.subspan(token.length);
+    }
+    if (columns > width) {
+        return Fault{SkipReason::tooWide, "a line of " + std::to_string(columns) +
+                                              " columns, wider than " + std::to_string(width)};
+    }
+    if (bytes.size() > maxLineLength) {
+        return Fault{SkipReason::tooManyBytes,
+                     "a line of " + std::to_string(bytes.size()) +
+                         " bytes with its display codes, more than the 80 a run reads"};
+    }
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        std::span<const std::uint8_t> rest = bytes.subspan(at);
+        if (startsMalformedColourCode(rest)) {
+            return Fault{SkipReason::malformedColourCode,
+                         quotedText(rest.first(4)) +
+                             ", which the board shows as text, not as a colour"};
+        }
+        // quipz-check takes such bytes for text typed in UTF-8.
+        Utf8Character character = decodeUtf8(rest);
+        if (character.length > 1) {
+            return Fault{SkipReason::readsAsUtf8, quotedText(rest.first(character.length)) +
+                                                      ", whose bytes read as UTF-8 text"};
+        }
+    }
+    return std::nullopt;
+}
+
+std::string linesWord(std::uint64_t count) {
+    return count == 1 ? "one line" : std::to_string(count) + " lines";
+}
+
+} // namespace
+
+const char* formatName(CollectionFormat format) {
+    switch (format) {
+    case CollectionFormat::fortune:
+        return "fortune";
+    case CollectionFormat::paragraphs:
+        return "paragraphs";
+    case CollectionFormat::quipz:
+        return "quipz";
+    }
+    return "";
+}
+
+const char* encodingName(TextEncoding encoding) {
+    switch (encoding) {
+    case TextEncoding::utf8:
+        return "utf-8";
+    case TextEncoding::codePage437:
+        return "cp437";
+    case TextEncoding::latin1:
+        return "latin1";
+    }
+    return "";
+}
+
+const char* skipReasonCounted(SkipReason reason) {
+    switch (reason) {
+    case SkipReason::notTwoLines:
+        return "not two lines";
+    case SkipReason::emptyLine:
+        return "with an empty line";
+    case SkipReason::tooWide:
+        return "too wide";
+    case SkipReason::tooManyBytes:
+        return "over 80 bytes";
+    case SkipReason::controlCharacter:
+        return "with a control byte";
+    case SkipReason::controlGlyph:
+        return "with a glyph of a control byte";
+    case SkipReason::unmappable:
+        return "with a character code page 437 lacks";
+    case SkipReason::notUtf8:
+        return "not UTF-8";
+    case SkipReason::malformedColourCode:
+        return "with a malformed colour code";
+    case SkipReason::readsAsUtf8:
+        return "with bytes that read as UTF-8";
+    case SkipReason::duplicate:
+        return "duplicate";
+    }
+    return "";
+}
+
+// An entry of two lines of text, which the source's encoding, known once it
+// has been read whole, decides on.
+struct QuipCollection::Candidate {
+    std::string setup;
+    std::string punch;
+    std::uint64_t setupLine;
+    std::uint64_t punchLine;
+};
+
+struct QuipCollection::Source {
+    std::size_t index;
+    const ReadingRules& rules;
+    std::vector<std::uint8_t> head; // the first bytes, until the format is known
+    bool started = false;
+    bool binary = false;
+    CollectionFormat format = CollectionFormat::quipz;
+    LineSplitter lines;
+    Utf8Validator utf8;
+
+    // The entry under way: its first line, its lines of text (from the
+    // first to the last, empty ones between included), and the first two
+    // of them.
+    std::uint64_t entryLine = 0;
+    std::uint64_t entryLines = 0;
+    std::uint64_t emptyAfter = 0;
+    std::array<std::string, 2> texts;
+    std::array<std::uint64_t, 2> textLines{};
+    bool overlong = false;
+    std::uint64_t overlongLine = 0;
+
+    std::uint64_t entries = 0;
+    std::vector<Candidate> candidates;
+    // Each pair as read, and where: an entry read twice is skipped at once.
+    std::unordered_map<std::string, std::uint64_t> seen;
+    std::array<std::uint64_t, skipReasonCount> skipCounts{};
+    std::vector<SkippedEntry> skips;
+    bool keepSkips;
+
+    Source(std::size_t sourceIndex, const ReadingRules& readingRules, bool keep)
+        : index(sourceIndex), rules(readingRules), keepSkips(keep) {}
+
+    void skip(std::uint64_t line, SkipReason reason, std::string detail) {
+        ++skipCounts[static_cast<std::size_t>(reason)];
+        if (keepSkips) {
+            skips.push_back({index, line, reason, std::move(detail)});
+        }
+    }
+
+    // A line of text, or an empty one, joins the entry under way.
+    void addLine(const LineRead& line) {
+        bool empty = line.empty();
+        if (empty && entryLines == 0 && format != CollectionFormat::quipz) {
+            return; // empty lines before the entry's text are none of it
+        }
+        if (empty && format != CollectionFormat::quipz) {
+            ++emptyAfter;
+            return;
+        }
+        if (entryLines == 0) {
+            entryLine = line.number;
+        }
+        entryLines += emptyAfter + 1;
+        emptyAfter = 0;
+        std::size_t kept = static_cast<std::size_t>(entryLines - 1);
+        if (kept < texts.size()) {
+            texts[kept].assign(line.bytes.begin(), line.bytes.end());
+            textLines[kept] = line.number;
+            if (line.overlong && !overlong) {
+                overlong = true;
+                overlongLine = line.number;
+            }
+        }
+    }
+
+    void endEntry() {
+        if (entryLines == 0) {
+            return;
+        }
+        std::uint64_t count = entryLines;
+        entryLines = 0;
+        emptyAfter = 0;
+        bool overlongLineRead = overlong;
+        overlong = false;
+        if (format == CollectionFormat::quipz &&
+            std::all_of(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(count),
+                        [](const std::string& t) {
+                            return LineRead{bytesOf(t), 0, false}.empty();
+                        })) {
+            return; // two empty lines: no quip there
+        }
+        ++entries;
+        if (count != 2) {
+            skip(entryLine, SkipReason::notTwoLines,
+                 "an entry of " + linesWord(count) + ", not a setup and a punch line");
+            return;
+        }
+        for (std::size_t i = 0; i < 2; ++i) {
+            if (LineRead{bytesOf(texts[i]), 0, false}.empty()) {
+                skip(textLines[i], SkipReason::emptyLine, "an empty line");
+                return;
+            }
+        }
+        if (overlongLineRead) {
+            skip(overlongLine, SkipReason::tooWide,
+                 "a line of more than " + std::to_string(longestLineRead) + " bytes");
+            return;
+        }
+        std::string key = texts[0] + '\n' + texts[1];
+        auto [first, isNew] = seen.try_emplace(std::move(key), entryLine);
+        if (!isNew) {
+            skip(entryLine, SkipReason::duplicate,
+                 "the same quip as line " + std::to_string(first->second));
+            return;
+        }
+        candidates.push_back({texts[0], texts[1], textLines[0], textLines[1]});
+    }
+
+    void line(const LineRead& line) {
+        switch (format) {
+        case CollectionFormat::fortune:
+            if (line.percent()) {
+                endEntry();
+            } else {
+                addLine(line);
+            }
+            break;
+        case CollectionFormat::paragraphs:
+            if (line.empty()) {
+                endEntry();
+            } else {
+                addLine(line);
+            }
+            break;
+        case CollectionFormat::quipz:
+            addLine(line);
+            if (entryLines == 2) {
+                endEntry();
+            }
+            break;
+        }
+    }
+
+    void read(std::span<const std::uint8_t> bytes) {
+        std::size_t text = lines.feed(bytes, [this](const LineRead& l) { line(l); });
+        utf8.feed(bytes.first(text));
+    }
+
+    // Takes the head, once it holds enough to tell the format, or the whole
+    // source.
+    void start(bool whole) {
+        started = true;
+        std::span<const std::uint8_t> sample(head);
+        if (looksBinary(sample.first(std::min(sample.size(), binarySampleSize)))) {
+            binary = true;
+            return;
+        }
+        bool markDropped = rules.encoding.value_or(TextEncoding::utf8) == TextEncoding::utf8;
+        if (markDropped && sample.size() >= byteOrderMark.size() &&
+            std::equal(byteOrderMark.begin(), byteOrderMark.end(), sample.begin())) {
+            sample = sample.subspan(byteOrderMark.size());
+        }
+        if (rules.format) {
+            format = *rules.format;
+        } else {
+            FormatFinder finder;
+            LineSplitter sampleLines;
+            sampleLines.feed(sample, finder);
+            if (whole) {
+                sampleLines.finish(finder);
+            }
+            format = finder.format();
+        }
+        read(sample);
+        head.clear();
+        head.shrink_to_fit();
+    }
+
+    void feed(std::span<const std::uint8_t> bytes) {
+        if (!started) {
+            std::size_t taken = std::min(bytes.size(), formatSampleSize - head.size());
+            head.insert(head.end(), bytes.begin(),
+                        bytes.begin() + static_cast<std::ptrdiff_t>(taken));
+            bytes = bytes.subspan(taken);
+            if (head.size() < formatSampleSize) {
+                return;
+            }
+            start(false);
+        }
+        if (!binary) {
+            read(bytes);
+        }
+    }
+};
+
+QuipCollection::QuipCollection(const ReadingRules& rules, bool keepSkips)
+    : rules_(rules), keepSkips_(keepSkips) {}
+
+QuipCollection::~QuipCollection() = default;
+
+void QuipCollection::beginSource(const std::string& name) {
+    names_.push_back(name);
+    source_ = std::make_unique<Source>(names_.size() - 1, rules_, keepSkips_);
+}
+
+void QuipCollection::feed(std::span<const std::uint8_t> bytes) {
+    source_->feed(bytes);
+}
+
+bool QuipCollection::textEnded() const {
+    return source_->lines.ended();
+}
+
+bool QuipCollection::binary() const {
+    return source_->binary;
+}
+
+void QuipCollection::addCandidate(Source& source, const Candidate& candidate) {
+    TextEncoding encoding = rules_.encoding.value_or(
+        source.utf8.valid() ? TextEncoding::utf8 : TextEncoding::codePage437);
+    Quip quip;
+    std::array<std::pair<std::string*, const std::string*>, 2> lines{
+        {{&quip.setup, &candidate.setup}, {&quip.punch, &candidate.punch}}};
+    std::array<std::uint64_t, 2> lineNumbers{candidate.setupLine, candidate.punchLine};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        ConvertedLine converted = convertLine(bytesOf(*lines[i].second), encoding);
+        if (converted.fault != LineFault::none) {
+            Fault fault = faultOf(converted);
+            source.skip(lineNumbers[i], fault.reason, std::move(fault.detail));
+            return;
+        }
+        if (std::optional<Fault> fault = faultOfLine(converted.bytes, rules_.width)) {
+            source.skip(lineNumbers[i], fault->reason, std::move(fault->detail));
+            return;
+        }
+        *lines[i].first = std::move(converted.bytes);
+    }
+    auto [first, isNew] = taken_.try_emplace(quip.setup + "\r\n" + quip.punch,
+                                             Origin{source.index, candidate.setupLine});
+    if (!isNew) {
+        const Origin& origin = first->second;
+        source.skip(candidate.setupLine, SkipReason::duplicate,
+                    "the same quip as " +
+                        (origin.source == source.index ? std::string("line ")
+                                                       : names_[origin.source] + ":") +
+                        std::to_string(origin.line));
+        return;
+    }
+    quips_.push_back(std::move(quip));
+}
+
+SourceSummary QuipCollection::endSource() {
+    Source& source = *source_;
+    if (!source.started) {
+        source.start(true);
+    }
+    SourceSummary summary;
+    summary.binary = source.binary;
+    if (!source.binary) {
+        source.lines.finish([&source](const LineRead& l) { source.line(l); });
+        source.endEntry();
+        std::size_t quipsBefore = quips_.size();
+        for (const Candidate& candidate : source.candidates) {
+            addCandidate(source, candidate);
+        }
+        summary.format = source.format;
+        summary.encoding = rules_.encoding.value_or(
+            source.utf8.valid() ? TextEncoding::utf8 : TextEncoding::codePage437);
+        summary.entries = source.entries;
+        summary.usable = quips_.size() - quipsBefore;
+        summary.ctrlZLine = source.lines.ctrlZLine();
+    }
+    entries_ += source.entries;
+    for (std::size_t i = 0; i < skipReasonCount; ++i) {
+        skipCounts_[i] += source.skipCounts[i];
+    }
+    std::stable_sort(source.skips.begin(), source.skips.end(),
+                     [](const SkippedEntry& a, const SkippedEntry& b) { return a.line < b.line; });
+    skips_.insert(skips_.end(), std::make_move_iterator(source.skips.begin()),
+                  std::make_move_iterator(source.skips.end()));
+    source_.reset();
+    return summary;
+}
+
+void QuipCollection::dropSource() {
+    source_.reset();
+}

@@ -1,0 +1,150 @@
+// Collections of quips as sysops have them: fortune files, text with one
+// quip to a paragraph, and quip files of the program's own format. Read
+// piece by piece, they give the quips a run can show as they are: two
+// lines of code page 437 text of a bounded width, without control bytes,
+// each quip once. Every other entry is skipped, never cut, with the reason.
+#pragma once
+
+#include "companions/code_page_conversion.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+enum class CollectionFormat : std::uint8_t {
+    fortune,    ///< entries between lines that hold only "%"
+    paragraphs, ///< entries between empty lines
+    quipz,      ///< pairs of lines by line number
+};
+
+/// The format's name as the command line and the messages give it.
+const char* formatName(CollectionFormat format);
+/// The encoding's name as the command line and the messages give it.
+const char* encodingName(TextEncoding encoding);
+
+struct ReadingRules {
+    /// The format of every source; found from each source's content when
+    /// not given.
+    std::optional<CollectionFormat> format;
+    /// The encoding of every source; when not given, a source that is UTF-8
+    /// throughout is read as UTF-8 and any other as code page 437.
+    std::optional<TextEncoding> encoding;
+    /// The most columns a line may take.
+    unsigned width = 70;
+};
+
+/// Widths a line may be given: a run reads 80 bytes of a line.
+inline constexpr unsigned leastWidth = 1;
+inline constexpr unsigned greatestWidth = 80;
+
+/// How much of a source its format is found from.
+inline constexpr std::size_t formatSampleSize = 64 * 1024;
+
+/// A line of more bytes than this, as read, is too long whatever it holds.
+inline constexpr std::size_t longestLineRead = 1024;
+
+/// One quip as a run shows it: two lines of code page 437 text.
+struct Quip {
+    std::string setup;
+    std::string punch;
+};
+
+enum class SkipReason : std::uint8_t {
+    notTwoLines,
+    emptyLine,
+    tooWide,
+    tooManyBytes,
+    controlCharacter,
+    controlGlyph,
+    unmappable,
+    notUtf8,
+    malformedColourCode,
+    readsAsUtf8,
+    duplicate,
+};
+inline constexpr std::size_t skipReasonCount = 11;
+
+/// The plain words for a reason, after a count of entries ("duplicate").
+const char* skipReasonCounted(SkipReason reason);
+
+struct SkippedEntry {
+    std::size_t source; ///< the index of its source
+    std::uint64_t line; ///< where the reason lies
+    SkipReason reason;
+    std::string detail; ///< the reason in words, printable as it is
+};
+
+/// What a source gave.
+struct SourceSummary {
+    /// The source is a binary file, not text; it gave nothing.
+    bool binary = false;
+    CollectionFormat format = CollectionFormat::quipz;
+    TextEncoding encoding = TextEncoding::utf8;
+    std::uint64_t entries = 0;
+    std::uint64_t usable = 0;
+    /// The line a Ctrl-Z ended the text in, 0 when none did.
+    std::uint64_t ctrlZLine = 0;
+};
+
+class QuipCollection {
+  public:
+    /// `keepSkips`: keep every skipped entry for listing, not only counts.
+    QuipCollection(const ReadingRules& rules, bool keepSkips);
+    ~QuipCollection();
+    QuipCollection(const QuipCollection&) = delete;
+    QuipCollection& operator=(const QuipCollection&) = delete;
+
+    /// Starts reading the next source, `name` as the messages show it.
+    void beginSource(const std::string& name);
+    /// The source's next bytes.
+    void feed(std::span<const std::uint8_t> bytes);
+    /// Whether the source's text has ended (at a Ctrl-Z): its further bytes
+    /// need not be read.
+    bool textEnded() const;
+    /// Whether the source's first bytes have shown a binary file, not text;
+    /// its further bytes need not be read, and it gives nothing.
+    bool binary() const;
+    /// Ends the source, read to its end: its usable quips join the
+    /// collection, in the order of its entries.
+    SourceSummary endSource();
+    /// Ends the source without taking anything of it (it could not be read
+    /// to its end).
+    void dropSource();
+
+    const std::vector<Quip>& quips() const { return quips_; }
+    const std::vector<std::string>& sourceNames() const { return names_; }
+    /// Every entry read, skipped or not.
+    std::uint64_t entries() const { return entries_; }
+    std::uint64_t skipped(SkipReason reason) const {
+        return skipCounts_[static_cast<std::size_t>(reason)];
+    }
+    /// The skipped entries, source by source in the order of their lines,
+    /// when kept.
+    const std::vector<SkippedEntry>& skips() const { return skips_; }
+
+  private:
+    struct Source;
+    struct Candidate;
+    void addCandidate(Source& source, const Candidate& candidate);
+
+    ReadingRules rules_;
+    bool keepSkips_;
+    std::vector<Quip> quips_;
+    // Every quip taken, keyed by its two lines: where it was first found.
+    struct Origin {
+        std::size_t source;
+        std::uint64_t line;
+    };
+    std::unordered_map<std::string, Origin> taken_;
+    std::vector<std::string> names_;
+    std::uint64_t entries_ = 0;
+    std::array<std::uint64_t, skipReasonCount> skipCounts_{};
+    std::vector<SkippedEntry> skips_;
+    std::unique_ptr<Source> source_;
+};

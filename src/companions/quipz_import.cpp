@@ -1,0 +1,484 @@
+// quipz-import: makes the day's QUIPZ.TXT from a sysop's own collections of
+// quips, so that a board shows a fresh 50 every day and none twice until
+// the whole collection has been shown.
+
+#include "companions/companion.h"
+#include "companions/day_order.h"
+#include "companions/quip_collection.h"
+#include "companions/quoting.h"
+#include "host/host_file.h"
+#include "host/source_file.h"
+#include "runtime/report_codes.h"
+#include "textfile/line_file.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <numeric>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr const char* usage =
+    "Usage: quipz-import [OPTION]... SOURCE...\n"
+    "Make today's QUIPZ.TXT from collections of quips: fortune files (entries\n"
+    "between % lines), text with one quip to a paragraph, and quip files. The\n"
+    "quips of two lines that fit the caller's screen, converted to code page\n"
+    "437, are put in one fixed order; each day's file holds the next 50 of it,\n"
+    "so that no quip shows twice until every one has. SOURCE - is standard input.\n"
+    "\n"
+    "  -o, --output=FILE      replace FILE, not QUIPZ.TXT; - is standard output\n"
+    "  -f, --format=FORMAT    read every SOURCE as fortune, paragraphs or quipz\n"
+    "  -e, --encoding=CODE    read every SOURCE in CODE: utf-8, cp437 or latin1\n"
+    "  -w, --width=N          use quips whose lines fit N columns (1-80; 70)\n"
+    "  -s, --seed=TEXT        draw the order from TEXT, not from the default seed\n"
+    "  -d, --date=YYYY-MM-DD  make that day's file, not today's\n"
+    "  -v, --verbose          list every skipped entry and sum up\n"
+    "  -h, --help             show this help and exit\n"
+    "  -V, --version          show the version and exit\n"
+    "\n"
+    "Exit status: 0 when the file was written, 1 when it was written but with a\n"
+    "warning (fewer than 50 usable quips, a SOURCE that could not be read), 2\n"
+    "when nothing was written.\n";
+
+constexpr const char* standardInputName = "(standard input)";
+
+struct Settings {
+    ReadingRules rules;
+    std::string seed{defaultSeed};
+    std::optional<std::int64_t> day;
+    std::string output = "QUIPZ.TXT";
+    bool verbose = false;
+};
+
+// A source read, by the identity of its file.
+struct SourceRead {
+    std::string shown; // quoted, as messages show it
+    bool identified;
+    HostFileIdentity identity;
+};
+
+// An errno for a host's code, where the call that failed left none behind
+// (a read-only file refused by its permission bits, a directory).
+int errnoOfCode(std::uint8_t code) {
+    switch (code) {
+    case codeFileNotFound:
+        return ENOENT;
+    case codePathNotFound:
+        return ENOTDIR;
+    case codeTooManyOpenFiles:
+        return EMFILE;
+    case codeAccessDenied:
+        return EACCES;
+    case codeDiskWriteError:
+        return ENOSPC;
+    case codeWriteProtected:
+        return EROFS;
+    case codeDriveNotReady:
+        return ENXIO;
+    default:
+        return EIO;
+    }
+}
+
+std::string failureWords(const std::string& entry, std::uint8_t code, int error) {
+    return describeFailure(entry, error != 0 ? error : errnoOfCode(code));
+}
+
+// A file being written ends with the process: a signal that ends it takes
+// the new file away too, leaving the old one.
+void endBySignal(int signal) {
+    hostDiscardUnfinished();
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+constexpr CollectionFormat formats[] = {CollectionFormat::fortune, CollectionFormat::paragraphs,
+                                        CollectionFormat::quipz};
+constexpr TextEncoding encodings[] = {TextEncoding::utf8, TextEncoding::codePage437,
+                                      TextEncoding::latin1};
+
+// The one of `values` that `nameOf` calls `name`, in `picked`.
+template <typename Value, std::size_t count>
+bool pickByName(const std::string& name, const Value (&values)[count], const char* (*nameOf)(Value),
+                std::optional<Value>& picked) {
+    for (Value value : values) {
+        if (name == nameOf(value)) {
+            picked = value;
+        }
+    }
+    return picked.has_value();
+}
+
+int readSettings(int argc, char** argv, Settings& settings, std::vector<std::string>& sources) {
+    std::string output, format, encoding, width, seed, date;
+    bool outputGiven = false, formatGiven = false, encodingGiven = false, widthGiven = false,
+         seedGiven = false, dateGiven = false;
+    const CommandFlag flags[] = {{"verbose", 'v', &settings.verbose}};
+    const CommandOption options[] = {
+        {"output", 'o', &output, &outputGiven},
+        {"format", 'f', &format, &formatGiven},
+        {"encoding", 'e', &encoding, &encodingGiven},
+        {"width", 'w', &width, &widthGiven},
+        {"seed", 's', &seed, &seedGiven},
+        {"date", 'd', &date, &dateGiven},
+    };
+    CommandLine line{flags, usage, "imported", "SOURCE", options, &sources, "SOURCE"};
+    std::string first;
+    int status = readCommandLine(argc, argv, line, first);
+    if (status != statusGoOn) {
+        return status;
+    }
+    if (outputGiven) {
+        settings.output = output;
+    }
+    if (formatGiven && !pickByName(format, formats, formatName, settings.rules.format)) {
+        printUsageError("unknown format " + quotedName(format, Quotes::always) +
+                        ": fortune, paragraphs or quipz");
+        return statusCannotRead;
+    }
+    if (encodingGiven && !pickByName(encoding, encodings, encodingName, settings.rules.encoding)) {
+        printUsageError("unknown encoding " + quotedName(encoding, Quotes::always) +
+                        ": utf-8, cp437 or latin1");
+        return statusCannotRead;
+    }
+    if (widthGiven) {
+        unsigned value = 0;
+        bool digitsOnly = !width.empty() && width.size() <= 2 &&
+                          width.find_first_not_of("0123456789") == std::string::npos;
+        if (digitsOnly) {
+            value = static_cast<unsigned>(std::stoul(width));
+        }
+        if (!digitsOnly || value < leastWidth || value > greatestWidth) {
+            printUsageError("the width " + quotedName(width, Quotes::always) +
+                            " is no number from 1 to 80");
+            return statusCannotRead;
+        }
+        settings.rules.width = value;
+    }
+    if (seedGiven) {
+        settings.seed = seed;
+    }
+    if (dateGiven) {
+        std::int64_t day;
+        if (!parseDate(date, day)) {
+            printUsageError("the date " + quotedName(date, Quotes::always) +
+                            " is no day of the calendar written YYYY-MM-DD");
+            return statusCannotRead;
+        }
+        settings.day = day;
+    }
+    return statusGoOn;
+}
+
+// The day number of the local date today.
+std::optional<std::int64_t> today() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (now == static_cast<std::time_t>(-1) || localtime_r(&now, &local) == nullptr) {
+        return std::nullopt;
+    }
+    return dayNumber(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
+                     static_cast<unsigned>(local.tm_mday));
+}
+
+// Reads `file` whole into the collection; false after saying why it could
+// not be.
+bool readSource(HostFile file, const std::string& shown, const std::string& entry,
+                QuipCollection& collection) {
+    static std::uint8_t buffer[lineFileBufferSize];
+    while (!collection.textEnded() && !collection.binary()) {
+        errno = 0;
+        HostRead got = hostRead(file, buffer, sizeof buffer);
+        if (got.code != 0) {
+            printError(shown + ": " + failureWords(entry, got.code, errno));
+            return false;
+        }
+        if (got.count == 0) {
+            break;
+        }
+        collection.feed({buffer, got.count});
+    }
+    return true;
+}
+
+class Import {
+  public:
+    explicit Import(const Settings& settings)
+        : settings_(settings), collection_(settings.rules, settings.verbose) {}
+    ~Import() {
+        if (startFolder_ >= 0) {
+            ::close(startFolder_);
+        }
+    }
+    Import(const Import&) = delete;
+    Import& operator=(const Import&) = delete;
+
+    // Reads every source, each in its folder as the run finds its files;
+    // the count of those read.
+    std::size_t readSources(const std::vector<std::string>& names) {
+        std::size_t read = 0;
+        for (const std::string& name : names) {
+            read += readOne(name) ? 1u : 0u;
+        }
+        return read;
+    }
+
+    int finish() {
+        if (settings_.verbose) {
+            listSkips();
+        }
+        const std::vector<Quip>& quips = collection_.quips();
+        if (quips.empty()) {
+            printError("no usable quip in the sources; nothing written" + formatHint());
+            return statusCannotRead;
+        }
+        std::optional<std::int64_t> day = settings_.day ? settings_.day : today();
+        if (!day) {
+            printError("the local date cannot be told; nothing written");
+            return statusCannotRead;
+        }
+        std::vector<std::size_t> order = drawOrder(quips, settings_.seed);
+        std::string file = dayFile(quips, order, *day);
+        if (!write(file)) {
+            return statusCannotRead;
+        }
+        if (settings_.verbose) {
+            sumUp(*day);
+        }
+        int status = unreadable_ != 0 ? statusWarnings : statusClean;
+        if (quips.size() < quipsPerDay) {
+            printError("only " + std::to_string(quips.size()) +
+                       (quips.size() == 1 ? " usable quip" : " usable quips") +
+                       ": the file's 50 repeat them");
+            status = statusWarnings;
+        }
+        return status;
+    }
+
+  private:
+    bool readOne(const std::string& name) {
+        if (fchdir(startFolder_) != 0) {
+            printError(std::string("the starting folder: ") + std::strerror(errno));
+            ++unreadable_;
+            return false;
+        }
+        bool done;
+        if (name == "-") {
+            done = readOpen(hostStandardInput(), standardInputName, "");
+        } else {
+            done = readNamed(name);
+        }
+        unreadable_ += done ? 0u : 1u;
+        return done;
+    }
+
+    bool readNamed(const std::string& name) {
+        static std::uint8_t scratch[lineFileBufferSize];
+        NamedFile named;
+        if (!enterFolderOf(name, named)) {
+            return false;
+        }
+        errno = 0;
+        HostOpen opened = hostOpenExisting(named.entry.c_str(), scratch, sizeof scratch);
+        if (opened.code != 0) {
+            printError(quotedName(shownAsFound(named)) + ": " +
+                       failureWords(named.entry, opened.code, errno));
+            return false;
+        }
+        bool done = readOpen(opened.file, quotedName(shownAsFound(named)), named.entry);
+        hostClose(opened.file);
+        return done;
+    }
+
+    bool readOpen(HostFile file, const std::string& shown, const std::string& entry) {
+        SourceRead source{shown, false, {}};
+        source.identified = hostFileIdentity(file, source.identity);
+        collection_.beginSource(shown);
+        if (!readSource(file, shown, entry, collection_)) {
+            collection_.dropSource();
+            return false;
+        }
+        SourceSummary summary = collection_.endSource();
+        if (summary.binary) {
+            printError(shown + ": a binary file, not a collection of quips");
+            return false;
+        }
+        if (settings_.verbose) {
+            summaries_.push_back(describe(shown, summary));
+        }
+        read_.push_back(source);
+        return true;
+    }
+
+    static std::string describe(const std::string& shown, const SourceSummary& summary) {
+        const char* as = summary.format == CollectionFormat::fortune      ? "a fortune file"
+                         : summary.format == CollectionFormat::paragraphs ? "paragraphs"
+                                                                          : "a quip file";
+        std::string text = shown + ": read as " + as + " in " + encodingName(summary.encoding) +
+                           ": " + std::to_string(summary.entries) + " entries, " +
+                           std::to_string(summary.usable) + " usable";
+        if (summary.ctrlZLine != 0) {
+            text += "; its text ends at the Ctrl-Z in line " + std::to_string(summary.ctrlZLine);
+        }
+        return text;
+    }
+
+    // What may tell why nothing was usable.
+    std::string formatHint() const {
+        std::string hint = settings_.rules.format ? "" : "--format tells how to read a source";
+        if (!settings_.verbose) {
+            hint += (hint.empty() ? "" : ", ") + std::string("--verbose what was skipped");
+        }
+        return hint.empty() ? hint : " (" + hint + ")";
+    }
+
+    void listSkips() const {
+        const std::vector<std::string>& names = collection_.sourceNames();
+        for (const SkippedEntry& skip : collection_.skips()) {
+            std::fprintf(stderr, "%s:%llu: skipped: %s\n", names[skip.source].c_str(),
+                         static_cast<unsigned long long>(skip.line), skip.detail.c_str());
+        }
+        for (const std::string& summary : summaries_) {
+            printError(summary);
+        }
+    }
+
+    void sumUp(std::int64_t day) const {
+        std::size_t usable = collection_.quips().size();
+        std::uint64_t skipped = collection_.entries() - usable;
+        std::string reasons;
+        for (std::size_t i = 0; i < skipReasonCount; ++i) {
+            auto reason = static_cast<SkipReason>(i);
+            if (collection_.skipped(reason) != 0) {
+                reasons += (reasons.empty() ? ": " : ", ") +
+                           std::to_string(collection_.skipped(reason)) + " " +
+                           skipReasonCounted(reason);
+            }
+        }
+        printError(std::to_string(collection_.entries()) + " entries read, " +
+                   std::to_string(usable) + " usable, " + std::to_string(skipped) + " skipped" +
+                   reasons);
+        std::size_t first = firstPosition(day, usable);
+        std::size_t last = (first + quipsPerDay - 1) % usable;
+        std::string positions =
+            usable < quipsPerDay ? "the " + std::to_string(usable) + " from position " +
+                                       std::to_string(first + 1) + " on, repeated to fill 50"
+            : last > first
+                ? "positions " + std::to_string(first + 1) + " to " + std::to_string(last + 1) +
+                      " of " + std::to_string(usable)
+                : "positions " + std::to_string(first + 1) + " to " + std::to_string(usable) +
+                      " and 1 to " + std::to_string(last + 1) + " of " + std::to_string(usable);
+        std::size_t days = (usable + quipsPerDay - 1) / quipsPerDay;
+        std::size_t cycle = usable / std::gcd(usable, quipsPerDay);
+        printError("day " + std::to_string(day) + ": " + positions + "; every quip shows within " +
+                   std::to_string(days) + (days == 1 ? " day" : " days") +
+                   ", and the same file comes again after " + std::to_string(cycle) +
+                   (cycle == 1 ? " day" : " days"));
+    }
+
+    // The output, unless it is one of the sources, replaced whole by `file`.
+    bool write(const std::string& file) {
+        auto bytes = reinterpret_cast<const std::uint8_t*>(file.data());
+        if (settings_.output == "-") {
+            if (isASource(hostStandardOutput(), "standard output")) {
+                return false;
+            }
+            errno = 0;
+            HostWrite wrote = hostWrite(hostStandardOutput(), bytes, file.size());
+            if (wrote.code != 0) {
+                printError(std::string("standard output: ") + failureWords("", wrote.code, errno));
+                return false;
+            }
+            return true;
+        }
+        static std::uint8_t scratch[lineFileBufferSize];
+        NamedFile named;
+        if (fchdir(startFolder_) != 0 || !enterFolderOf(settings_.output, named)) {
+            return false;
+        }
+        std::string shown = quotedName(shownAsFound(named));
+        HostOpen existing = hostOpenExisting(named.entry.c_str(), scratch, sizeof scratch);
+        if (existing.code == 0) {
+            bool source = isASource(existing.file, shown);
+            hostClose(existing.file);
+            if (source) {
+                return false;
+            }
+        }
+        errno = 0;
+        HostOpen created = hostCreate(named.entry.c_str(), scratch, sizeof scratch);
+        if (created.code != 0) {
+            printError(shown + ": " + failureWords(named.entry, created.code, errno));
+            return false;
+        }
+        errno = 0;
+        HostWrite wrote = hostWrite(created.file, bytes, file.size());
+        if (wrote.code != 0) {
+            int error = errno;
+            hostAbandon(created.file);
+            printError(shown + ": " + failureWords(named.entry, wrote.code, error));
+            return false;
+        }
+        errno = 0;
+        std::uint8_t finished = hostFinish(created.file);
+        if (finished != 0) {
+            printError(shown + ": " + failureWords(named.entry, finished, errno));
+            return false;
+        }
+        return true;
+    }
+
+    bool isASource(HostFile file, const std::string& shown) const {
+        HostFileIdentity identity;
+        if (!hostFileIdentity(file, identity)) {
+            return false;
+        }
+        for (const SourceRead& source : read_) {
+            if (source.identified && source.identity == identity) {
+                printError(shown + ": the output is the source " + source.shown +
+                           ", and a source is never written");
+                return true;
+            }
+        }
+        return false;
+    }
+
+    const Settings& settings_;
+    QuipCollection collection_;
+    // The folder the names are taken from, whichever folder a source or
+    // the output was found in.
+    int startFolder_ = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    std::vector<SourceRead> read_;
+    std::vector<std::string> summaries_;
+    std::size_t unreadable_ = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setProgramName("quipz-import");
+    Settings settings;
+    std::vector<std::string> sources;
+    int status = readSettings(argc, argv, settings, sources);
+    if (status != statusGoOn) {
+        return status;
+    }
+    watchEndingSignals(endBySignal);
+    // A file-size limit fails the write, which says so, instead of killing
+    // the process.
+    ::signal(SIGXFSZ, SIG_IGN);
+    Import import(settings);
+    if (import.readSources(sources) == 0) {
+        printError(sources.size() == 1 ? "the source cannot be read; nothing written"
+                                       : "no source can be read; nothing written");
+        return statusCannotRead;
+    }
+    return import.finish();
+}

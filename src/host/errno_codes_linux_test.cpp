@@ -1,0 +1,33 @@
+#include "host/errno_codes_linux.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace {
+
+TEST(ErrnoCodes, MeanWhatTheReportSays) {
+    struct Case {
+        int error;
+        IoDirection direction;
+        std::uint8_t code;
+    };
+    const Case cases[] = {
+        {ENOENT, IoDirection::reading, 2},      {ENOTDIR, IoDirection::reading, 3},
+        {ELOOP, IoDirection::reading, 3},       {ENAMETOOLONG, IoDirection::writing, 3},
+        {EMFILE, IoDirection::reading, 4},      {ENFILE, IoDirection::writing, 4},
+        {EACCES, IoDirection::writing, 5},      {EPERM, IoDirection::writing, 5},
+        {EISDIR, IoDirection::reading, 5},      {ETXTBSY, IoDirection::writing, 5},
+        {ENOSPC, IoDirection::writing, 101},    {EDQUOT, IoDirection::writing, 101},
+        {EFBIG, IoDirection::writing, 101},     {EROFS, IoDirection::writing, 150},
+        {ENOMEDIUM, IoDirection::reading, 152}, {ENXIO, IoDirection::reading, 152},
+        {ENODEV, IoDirection::writing, 152},    {EIO, IoDirection::reading, 161},
+        {EIO, IoDirection::writing, 160},       {EINVAL, IoDirection::reading, 162},
+        {EBADF, IoDirection::writing, 162},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ioCodeForErrno(c.error, c.direction), c.code) << "errno " << c.error;
+    }
+}
+
+} // namespace

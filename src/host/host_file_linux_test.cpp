@@ -1,0 +1,273 @@
+// The Linux host's files, through the calls LineFile makes: the whole-file
+// replacement and what operators rely on of it, the sweep of new files that
+// killed runs left, and the lookup that forgives the case of names.
+#include "host/host_file.h"
+
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdint>
+#include <fcntl.h>
+#include <ostream>
+#include <string>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::uint8_t scratch[64 * 1024];
+
+// What a run does to the bulletin: create, store `text`, finish. Gives the
+// first failure's code; a failed store gives the file up, as LineFile does.
+std::uint8_t writeWhole(const char* name, const std::string& text) {
+    HostOpen created = hostCreate(name, scratch, sizeof scratch);
+    if (created.code != 0) {
+        return created.code;
+    }
+    Bytes bytes = bytesOf(text);
+    HostWrite put = hostWrite(created.file, bytes.data(), bytes.size());
+    if (put.code != 0) {
+        hostAbandon(created.file);
+        return put.code;
+    }
+    return hostFinish(created.file);
+}
+
+// The content of `name` as the host reads it, or "" with the code.
+struct ReadBack {
+    std::uint8_t code;
+    std::string text;
+};
+
+ReadBack readWhole(const char* name) {
+    HostOpen opened = hostOpenExisting(name, scratch, sizeof scratch);
+    if (opened.code != 0) {
+        return {opened.code, ""};
+    }
+    std::string text;
+    std::uint8_t bytes[4096];
+    for (HostRead got; (got = hostRead(opened.file, bytes, sizeof bytes)).count != 0;) {
+        text.append(reinterpret_cast<const char*>(bytes), got.count);
+    }
+    return {hostClose(opened.file), text};
+}
+
+class HostFileTest : public ::testing::Test {
+  protected:
+    ScratchDir dir;
+};
+
+TEST_F(HostFileTest, AFailedWriteLeavesTheOldFileWholeAndNoNewFile) {
+    const std::string old(300000, 'o');
+    writeFile("QUIPZ.BBS", old);
+    // Past the file size limit a write stores only part and then fails with
+    // EFBIG, as on a disk that fills up in the middle of a write.
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+    std::uint8_t code = writeWhole("QUIPZ.BBS", std::string(2000, 'n'));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(code, 101);
+    EXPECT_EQ(readFile("QUIPZ.BBS"), bytesOf(old));
+    EXPECT_EQ(entries("."), std::vector<std::string>{"QUIPZ.BBS"});
+}
+
+TEST_F(HostFileTest, TheOldFileIsWholeUntilTheFinishPutsTheNewOneInItsPlace) {
+    writeFile("QUIPZ.BBS", "old");
+    HostOpen created = hostCreate("QUIPZ.BBS", scratch, sizeof scratch);
+    ASSERT_EQ(created.code, 0);
+    const Bytes big(200000, 'b');
+    EXPECT_EQ(hostWrite(created.file, big.data(), big.size()).code, 0);
+    EXPECT_EQ(readFile("QUIPZ.BBS"), bytesOf("old"));
+    EXPECT_EQ(hostFinish(created.file), 0);
+    EXPECT_EQ(readFile("QUIPZ.BBS"), big);
+    EXPECT_EQ(entries("."), std::vector<std::string>{"QUIPZ.BBS"});
+}
+
+struct ReplaceCase {
+    const char* name;
+    void (*prepare)();
+    std::uint8_t code;
+    void (*check)(); ///< after the run; the quip file is checked for every case
+};
+
+std::string linkTarget(const char* name) {
+    char text[256];
+    ssize_t length = readlink(name, text, sizeof text);
+    return length < 0 ? "" : std::string(text, static_cast<std::size_t>(length));
+}
+
+const std::string oldBulletin = "yesterday's bulletin";
+
+std::vector<ReplaceCase> replaceCases() {
+    return {
+        {"KeepsTheMode",
+         [] {
+             writeFile("QUIPZ.BBS", oldBulletin);
+             chmod("QUIPZ.BBS", 0604);
+         },
+         0,
+         [] {
+             struct stat status {};
+             stat("QUIPZ.BBS", &status);
+             EXPECT_EQ(status.st_mode & 07777, 0604u);
+             EXPECT_EQ(readFile("QUIPZ.BBS"), bytesOf("new"));
+         }},
+        {"ALinkStaysALinkAndItsTargetIsReplacedInItsFolder",
+         [] {
+             mkdir("board", 0755);
+             writeFile("board/today.bbs", oldBulletin);
+             symlink("board/today.bbs", "QUIPZ.BBS");
+         },
+         0,
+         [] {
+             EXPECT_EQ(linkTarget("QUIPZ.BBS"), "board/today.bbs");
+             EXPECT_EQ(readFile("board/today.bbs"), bytesOf("new"));
+             EXPECT_EQ(entries("board"), std::vector<std::string>{"today.bbs"});
+         }},
+        {"ALinkToALinkIsFollowedToTheEnd",
+         [] {
+             mkdir("board", 0755);
+             writeFile("board/today.bbs", oldBulletin);
+             symlink("today.bbs", "board/current");
+             symlink("board/current", "QUIPZ.BBS");
+         },
+         0,
+         [] {
+             EXPECT_EQ(linkTarget("board/current"), "today.bbs");
+             EXPECT_EQ(readFile("board/today.bbs"), bytesOf("new"));
+         }},
+        {"ADanglingLinkGetsItsTargetMade", [] { symlink("made.bbs", "QUIPZ.BBS"); }, 0,
+         [] {
+             EXPECT_EQ(linkTarget("QUIPZ.BBS"), "made.bbs");
+             EXPECT_EQ(readFile("made.bbs"), bytesOf("new"));
+         }},
+        {"ALinkIntoAMissingFolderIsPathNotFound", [] { symlink("nowhere/today.bbs", "QUIPZ.BBS"); },
+         3,
+         [] {
+             EXPECT_EQ(entries("."), (std::vector<std::string>{"QUIPZ.BBS", "QUIPZ.TXT"}));
+         }},
+        {"AFileOfSeveralNamesChangesUnderAll",
+         [] {
+             writeFile("QUIPZ.BBS", oldBulletin);
+             link("QUIPZ.BBS", "other.bbs");
+         },
+         0, [] { EXPECT_EQ(readFile("other.bbs"), bytesOf("new")); }},
+        {"ADeviceIsWrittenInPlace", [] { symlink("/dev/null", "QUIPZ.BBS"); }, 0,
+         [] { EXPECT_EQ(linkTarget("QUIPZ.BBS"), "/dev/null"); }},
+        {"ReadOnlyByItsBitsIsRefusedEvenToRoot",
+         [] {
+             writeFile("QUIPZ.BBS", oldBulletin);
+             chmod("QUIPZ.BBS", 0444);
+         },
+         5, [] { EXPECT_EQ(readFile("QUIPZ.BBS"), bytesOf(oldBulletin)); }},
+        {"TheQuipFileThroughALinkIsRefused", [] { symlink("QUIPZ.TXT", "QUIPZ.BBS"); }, 5, [] {}},
+        {"TheQuipFileUnderASecondNameIsRefused", [] { link("QUIPZ.TXT", "QUIPZ.BBS"); }, 5, [] {}},
+        {"AFolderIsRefused", [] { mkdir("QUIPZ.BBS", 0755); }, 5, [] {}},
+        {"ANewFileLeftByAKilledRunIsRemoved",
+         [] {
+             writeFile("QUIPZ.BBS", oldBulletin);
+             writeFile(".QUIPZ.BBS.k1lled", "half a bulletin");
+         },
+         0,
+         [] {
+             EXPECT_EQ(entries("."), (std::vector<std::string>{"QUIPZ.BBS", "QUIPZ.TXT"}));
+         }},
+    };
+}
+
+void PrintTo(const ReplaceCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Replacing : public HostFileTest, public ::testing::WithParamInterface<ReplaceCase> {};
+
+TEST_P(Replacing, KeepsWhatOperatorsRelyOn) {
+    const ReplaceCase& c = GetParam();
+    writeFile("QUIPZ.TXT", "the quips\r\n");
+    c.prepare();
+    // As in a run, the quip file is open for reading while the bulletin is
+    // written.
+    HostOpen quips = hostOpenExisting("QUIPZ.TXT", scratch, sizeof scratch);
+    ASSERT_EQ(quips.code, 0);
+    std::uint8_t code = writeWhole("QUIPZ.BBS", "new");
+    EXPECT_EQ(hostClose(quips.file), 0);
+    EXPECT_EQ(code, c.code);
+    c.check();
+    EXPECT_EQ(readFile("QUIPZ.TXT"), bytesOf("the quips\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Replacing, ::testing::ValuesIn(replaceCases()),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// A run holds its new file locked until the rename: a later run's sweep
+// leaves it alone, whatever its age.
+TEST_F(HostFileTest, ANewFileThatALivingRunHoldsIsLeftAlone) {
+    writeFile(".QUIPZ.BBS.l1ving", "being written");
+    int held = ::open(".QUIPZ.BBS.l1ving", O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    std::uint8_t code = writeWhole("QUIPZ.BBS", "");
+    ::close(held);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(fileExists(".QUIPZ.BBS.l1ving"));
+}
+
+// A link of /proc names an open file, not a path (as /dev/stdin leads to
+// one): the kernel follows it, for the quip file and for the bulletin, which
+// is written through it.
+TEST_F(HostFileTest, ALinkOfProcIsFollowedByTheKernel) {
+    int quips[2];
+    int bulletin[2];
+    ASSERT_EQ(pipe(quips), 0);
+    ASSERT_EQ(pipe(bulletin), 0);
+    const std::string text = "setup\r\npunch\r\n";
+    ASSERT_EQ(write(quips[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(quips[1]);
+    ASSERT_EQ(symlink(("/proc/self/fd/" + std::to_string(quips[0])).c_str(), "QUIPZ.TXT"), 0);
+    ASSERT_EQ(symlink(("/proc/self/fd/" + std::to_string(bulletin[1])).c_str(), "QUIPZ.BBS"), 0);
+    ReadBack read = readWhole("QUIPZ.TXT");
+    EXPECT_EQ(read.code, 0);
+    EXPECT_EQ(read.text, text);
+    EXPECT_EQ(writeWhole("QUIPZ.BBS", "new"), 0);
+    ::close(bulletin[1]);
+    char got[16] = {};
+    EXPECT_EQ(::read(bulletin[0], got, sizeof got), 3);
+    EXPECT_EQ(std::string(got), "new");
+    ::close(quips[0]);
+    ::close(bulletin[0]);
+    EXPECT_EQ(entries("."), (std::vector<std::string>{"QUIPZ.BBS", "QUIPZ.TXT"}));
+}
+
+TEST_F(HostFileTest, NamesInOtherCaseAreFoundWhenTheExactOneIsMissing) {
+    writeFile("quipz.txt", "lower\r\n");
+    ReadBack lower = readWhole("QUIPZ.TXT");
+    ASSERT_EQ(lower.code, 0);
+    EXPECT_EQ(lower.text, "lower\r\n");
+
+    writeFile("QUIPZ.TXT", "upper\r\n");
+    EXPECT_EQ(readWhole("QUIPZ.TXT").text, "upper\r\n") << "the exact name comes first";
+}
+
+TEST_F(HostFileTest, SeveralOtherCaseNamesAreNoMatch) {
+    writeFile("quipz.txt", "a\r\n");
+    writeFile("Quipz.Txt", "b\r\n");
+    EXPECT_EQ(readWhole("QUIPZ.TXT").code, 2);
+}
+
+TEST_F(HostFileTest, AnExistingBulletinIsRewrittenUnderItsOwnCase) {
+    writeFile("quipz.bbs", "old bulletin, longer than the new one");
+    EXPECT_EQ(writeWhole("QUIPZ.BBS", "new"), 0);
+    EXPECT_EQ(readFile("quipz.bbs"), bytesOf("new"));
+    EXPECT_FALSE(fileExists("QUIPZ.BBS"));
+}
+
+} // namespace

@@ -1,0 +1,85 @@
+// Where a name of a folder leads on Linux, for the host's file services: the
+// file itself past its symbolic links, which are followed one step at a time
+// by the host, never by the kernel, and each only where file_rules.h trusts
+// it. With it, the few system calls the file services and the walk share,
+// each retried as posix_io.h says.
+#pragma once
+
+#include "host/file_rules.h"
+#include "runtime/posix_io.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstddef>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+inline int openAtRetrying(int folder, const char* name, int flags) {
+    return retryUnlessInterrupted([&] { return ::openat(folder, name, flags | O_CLOEXEC, 0666); });
+}
+
+inline int statAtRetrying(int folder, const char* name, struct stat& status, int flags) {
+    return retryUnlessInterrupted([&] { return ::fstatat(folder, name, &status, flags); });
+}
+
+inline int statRetrying(int fd, struct stat& status) {
+    return retryUnlessInterrupted([&] { return ::fstat(fd, &status); });
+}
+
+/// The errno of a call that gave `result`: 0 when it succeeded.
+inline int errorOf(int result) {
+    return result < 0 ? errno : 0;
+}
+
+/// Closes `fd`, which will not be used, and gives -1 with errno `error`.
+inline int giveUp(int fd, int error) {
+    ::close(fd);
+    errno = error;
+    return -1;
+}
+
+/// Closes a folder's descriptor opened here; AT_FDCWD is left alone.
+inline void closeFolder(int folder) {
+    if (folder != AT_FDCWD) {
+        ::close(folder);
+    }
+}
+
+/// An entry of a folder: the folder, by a descriptor opened here (or
+/// AT_FDCWD, the current directory), and the entry's name in it.
+struct Place {
+    int folder = AT_FDCWD;
+    char name[NAME_MAX + 1] = {};
+    /// The entry is a link of /proc, which names an open file rather than
+    /// a path (/dev/stdin leads to one): the kernel follows it.
+    bool procLink = false;
+};
+
+/// The O_NOFOLLOW that an open of `place` takes: none for a link of /proc.
+inline int noFollowFor(const Place& place) {
+    return place.procLink ? 0 : O_NOFOLLOW;
+}
+
+/// Names `place`'s entry `name` (`length` bytes). Gives 0, or ENAMETOOLONG.
+int setName(Place& place, const char* name, std::size_t length);
+int setName(Place& place, const char* name);
+
+/// The status of `folder` itself. Gives 0 or an errno.
+int statFolder(int folder, struct stat& status);
+
+/// Who owns the entry whose status is `entry`, in the folder whose status is
+/// `folder`, as file_rules.h asks it (namesGuarded left as it is).
+Ownership ownershipOf(const struct stat& entry, const struct stat& folder);
+
+/// Follows the symbolic link at `place`, and every link its text leads
+/// through, to the entry the walk ends at, which is left in `place` with its
+/// status in `status` (st_mode 0 where there is no such entry). Each link is
+/// opened as itself, and its owner and its text read from that one opening,
+/// so that a link swapped in meanwhile is never followed unchecked. A text
+/// that ends in a folder ("dir/", "..") ends at the folder itself, "." in
+/// it; a link of /proc ends the walk, with procLink set and the status of
+/// what the kernel finds through it. Gives 0 or an errno: EACCES for a link
+/// the run does not trust, ELOOP after too many, ENOENT or ENOTDIR for a
+/// folder on the way that is missing or is none.
+int followLinks(Place& place, struct stat& status);

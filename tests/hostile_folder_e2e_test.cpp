@@ -1,0 +1,575 @@
+// The built program in a display folder shared with another account, as
+// boards commonly share one: the sysop's account and a neighbour's, made for
+// the test (useradd, as root), in one group. Whatever the neighbour plants
+// there (a link to a file of the sysop's, a hard link, a FIFO swapped for a
+// link while the run is held between its look and its open, a file of the
+// sweep's naming), a run as the sysop or as root reads, writes and removes
+// nothing through it: the private files stay byte for byte, nothing outside
+// the folder changes, the planted entry stays, and the run ends with its
+// report. The sysop's own links and hard links still work.
+
+#include "held_run.h"
+#include "run_program.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string binary = QUIPZ_BINARY;
+
+const std::string exports = "export TZ=UTC ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0; ";
+
+// -- The accounts --------------------------------------------------------------
+
+struct Account {
+    std::string name;
+    unsigned uid = 0;
+};
+
+// Runs `command` with the shell; gives its status.
+int shell(const std::string& command) {
+    return runInDirectory("/", command).status;
+}
+
+unsigned idOf(const std::string& command) {
+    RunResult result = runInDirectory("/", command);
+    return result.status == 0 ? static_cast<unsigned>(std::stoul(result.output)) : 0;
+}
+
+// useradd and groupadd refuse while another of them holds the account files:
+// tests that run side by side take turns.
+bool retried(const std::string& command) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (shell(command + " >/dev/null 2>&1") == 0) {
+            return true;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+// The sysop, a neighbour, and the board's group they share, named after the
+// test process so that tests side by side have their own; removed at the
+// end of the process, a failed test's too.
+class Accounts {
+  public:
+    Accounts() {
+        removeStale();
+        const std::string tag = std::to_string(getpid());
+        group_ = "qzboard" + tag;
+        sysop.name = "qzsysop" + tag;
+        neighbour.name = "qznbr" + tag;
+        made_ = retried("groupadd --system " + group_);
+        for (Account* account : {&sysop, &neighbour}) {
+            made_ = made_ && retried("useradd --system --no-create-home --shell /usr/sbin/nologin "
+                                     "--gid " +
+                                     group_ + " " + account->name);
+            account->uid = idOf("id -u " + account->name);
+        }
+        gid = idOf("getent group " + group_ + " | cut -d: -f3");
+        made_ = made_ && sysop.uid != 0 && neighbour.uid != 0 && gid != 0;
+    }
+    ~Accounts() { remove(); }
+    Accounts(const Accounts&) = delete;
+    Accounts& operator=(const Accounts&) = delete;
+
+    bool made() const { return made_; }
+
+    Account sysop;
+    Account neighbour;
+    unsigned gid = 0;
+
+  private:
+    void remove() { removeTagged(sysop.name, neighbour.name, group_); }
+
+    static void removeTagged(const std::string& sysopName, const std::string& neighbourName,
+                             const std::string& group) {
+        for (const std::string& user : {neighbourName, sysopName}) {
+            if (shell("id -u " + user + " >/dev/null 2>&1") == 0) {
+                retried("userdel " + user);
+            }
+        }
+        if (shell("getent group " + group + " >/dev/null") == 0) {
+            retried("groupdel " + group);
+        }
+    }
+
+    // The accounts of a test process that ended without removing them (one
+    // killed at its timeout): its number runs no process any more.
+    static void removeStale() {
+        std::ifstream groups("/etc/group");
+        std::vector<std::string> tags;
+        for (std::string line; std::getline(groups, line);) {
+            if (line.rfind("qzboard", 0) == 0) {
+                std::string tag = line.substr(7, line.find(':') - 7);
+                if (!tag.empty() && tag.find_first_not_of("0123456789") == std::string::npos &&
+                    !std::filesystem::exists("/proc/" + tag)) {
+                    tags.push_back(tag);
+                }
+            }
+        }
+        for (const std::string& tag : tags) {
+            removeTagged("qzsysop" + tag, "qznbr" + tag, "qzboard" + tag);
+        }
+    }
+
+    std::string group_;
+    bool made_ = false;
+};
+
+// Made once per test process, at the first test that needs them, and
+// removed as the process ends however its tests went.
+Accounts* accounts = nullptr;
+
+// -- What is outside the folder -------------------------------------------------
+
+// Everything of a tree that a run could change: names, kinds, owners, modes,
+// sizes, times and contents (by their hash, to keep a failure's message
+// short).
+std::vector<std::string> snapshot(const std::string& root) {
+    std::vector<std::string> lines;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        struct stat status {};
+        lstat(entry.path().c_str(), &status);
+        std::string line = entry.path().string() + " " + std::to_string(status.st_mode) + " " +
+                           std::to_string(status.st_uid) + " " + std::to_string(status.st_nlink) +
+                           " " + std::to_string(status.st_size) + " " +
+                           std::to_string(status.st_mtim.tv_sec) + "." +
+                           std::to_string(status.st_mtim.tv_nsec);
+        if (S_ISREG(status.st_mode)) {
+            line += " content " + std::to_string(std::hash<std::string>{}(readText(entry.path())));
+        } else if (S_ISLNK(status.st_mode)) {
+            line += " -> " + std::filesystem::read_symlink(entry.path()).string();
+        }
+        lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// -- The folders -----------------------------------------------------------------
+
+const std::string quips = [] {
+    std::string text;
+    for (int i = 1; i <= 100; ++i) {
+        text += "quip line " + std::to_string(i) + "\r\n";
+    }
+    return text;
+}();
+const std::string oldBulletin = "yesterday's bulletin\r\n";
+const std::string sysopsRc = "alias ls='ls -F'\n";
+const std::string sysopsSecret = "the sysop's password\n";
+const std::string neighboursOwn = "the neighbour's own\n";
+
+bool isWholeBulletin(const std::string& bulletin) {
+    return bulletin.size() > 1365 && bulletin.substr(0, 12) == "@CLS@@07@ \r\n" &&
+           bulletin.substr(bulletin.size() - 14) == " @PAUSE@@07@\r\n";
+}
+
+enum class Folder : std::uint8_t {
+    groupWritable, ///< the sysop's, writable by the board's group
+    sticky,        ///< root's, writable by all, the sticky bit set (as /tmp)
+};
+
+const char* nameOf(Folder folder) {
+    return folder == Folder::groupWritable ? "group-writable" : "sticky";
+}
+
+enum class RunAs : std::uint8_t { sysop, root };
+
+const char* nameOf(RunAs who) {
+    return who == RunAs::sysop ? "as the sysop" : "as root";
+}
+
+// One case's tree: the sysop's home, holding a private file and the
+// sysop's own board files, the neighbour's folder, and the display folder.
+struct Tree {
+    std::string root;
+    std::string home;
+    std::string neighbours;
+    std::string display;
+};
+
+// What lies outside the display folder: the sysop's home and the
+// neighbour's folder.
+std::vector<std::string> outsideOf(const Tree& tree) {
+    std::vector<std::string> lines = snapshot(tree.home);
+    std::vector<std::string> neighbours = snapshot(tree.neighbours);
+    lines.insert(lines.end(), neighbours.begin(), neighbours.end());
+    return lines;
+}
+
+void own(const std::string& path, unsigned uid, unsigned gid, mode_t mode) {
+    ASSERT_EQ(lchown(path.c_str(), uid, gid), 0) << path;
+    if (!std::filesystem::is_symlink(path)) {
+        ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
+    }
+}
+
+Tree makeTree(const std::string& root, Folder folder) {
+    const Accounts& a = *accounts;
+    Tree tree{root, root + "/home", root + "/neighbour", root + "/display"};
+    for (const std::string* path : {&tree.root, &tree.home, &tree.neighbours, &tree.display}) {
+        std::filesystem::create_directories(*path);
+    }
+    chmod(tree.root.c_str(), 0755);
+    own(tree.home, a.sysop.uid, a.gid, 0755);
+    writeFile(tree.home + "/.bashrc", sysopsRc);
+    own(tree.home + "/.bashrc", a.sysop.uid, a.gid, 0644);
+    writeFile(tree.home + "/secret", sysopsSecret);
+    own(tree.home + "/secret", a.sysop.uid, a.gid, 0600);
+    own(tree.neighbours, a.neighbour.uid, a.gid, 0755);
+    writeFile(tree.neighbours + "/mine", neighboursOwn);
+    own(tree.neighbours + "/mine", a.neighbour.uid, a.gid, 0644);
+    if (folder == Folder::groupWritable) {
+        own(tree.display, a.sysop.uid, a.gid, 0775);
+    } else {
+        own(tree.display, 0, 0, 01777);
+    }
+    return tree;
+}
+
+// The sysop's files of the display folder, the ones a case does not plant.
+void addSysopsFiles(const Tree& tree, bool quipFile, bool bulletin) {
+    const Accounts& a = *accounts;
+    if (quipFile) {
+        writeFile(tree.display + "/QUIPZ.TXT", quips);
+        own(tree.display + "/QUIPZ.TXT", a.sysop.uid, a.gid, 0644);
+    }
+    if (bulletin) {
+        writeFile(tree.display + "/QUIPZ.BBS", oldBulletin);
+        own(tree.display + "/QUIPZ.BBS", a.sysop.uid, a.gid, 0664);
+    }
+}
+
+std::string as(const Account& account) {
+    return "setpriv --reuid=" + std::to_string(account.uid) +
+           " --regid=" + std::to_string(accounts->gid) + " --clear-groups ";
+}
+
+// Runs shell `commands` in the display folder as `account`.
+void actAs(const Account& account, const Tree& tree, const std::string& commands) {
+    RunResult result = runInDirectory(tree.display, as(account) + "sh -c " + shellQuoted(commands));
+    ASSERT_EQ(result.status, 0) << commands;
+}
+
+// The program, copied where the accounts may run it.
+std::string program;
+
+std::string runCommand(RunAs who) {
+    return (who == RunAs::sysop ? as(accounts->sysop) : std::string()) + programCommand(program);
+}
+
+// `command` run where the kernel's guard of hard links reads as `setting`:
+// "0" for a system that lets any account give any file another name, "1"
+// for one that lets none name a file it may not read and write, "" where
+// the run cannot read it (as in a service with ProcSubset=pid). The setting
+// is bound over the kernel's, or its folder hidden, in a mount namespace of
+// the run's own.
+std::string withNamesGuard(const Tree& tree, const std::string& setting,
+                           const std::string& command) {
+    std::string mount = "mount -t tmpfs none /proc/sys/fs";
+    if (!setting.empty()) {
+        writeFile(tree.root + "/protected_hardlinks", setting + "\n");
+        mount = "mount --bind " + shellQuoted(tree.root + "/protected_hardlinks") +
+                " /proc/sys/fs/protected_hardlinks";
+    }
+    return "unshare -m sh -c " + shellQuoted(mount + " && exec \"$0\" \"$@\"") + " " + command;
+}
+
+class HostileFolderTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (geteuid() == 0 && accounts == nullptr) {
+            accounts = new Accounts;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete accounts;
+        accounts = nullptr;
+    }
+    void SetUp() override {
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "needs root, to make the accounts with useradd and run as them";
+        }
+        ASSERT_TRUE(accounts->made()) << "the test accounts could not be made";
+        program = dir.path() + "/quipz";
+        std::filesystem::copy_file(binary, program);
+        chmod(dir.path().c_str(), 0755);
+        chmod(program.c_str(), 0755);
+    }
+    ScratchDir dir;
+};
+
+// -- What a neighbour plants -------------------------------------------------------
+
+struct Planted {
+    const char* name;
+    /// Plants the entry in `tree`'s display folder, as the neighbour where
+    /// the neighbour could.
+    std::function<void(const Tree&)> plant;
+    bool quipFile; ///< the sysop's QUIPZ.TXT is there
+    bool bulletin; ///< the sysop's QUIPZ.BBS is there
+    bool unguardedSystem;
+    int status;
+    std::string report;
+    std::string entry;     ///< the planted entry, which must stay
+    std::string entryLink; ///< where it points, if it is a link
+};
+
+const std::string bulletinRefused = "Runtime error 005 at 0003:0010.\r\n";
+const std::string quipFileRefused = "Runtime error 005 at 0002:0010.\r\n";
+
+std::vector<Planted> plantedCases() {
+    return {
+        {"a link as QUIPZ.BBS to the sysop's .bashrc",
+         [](const Tree& tree) {
+             actAs(accounts->neighbour, tree, "ln -s " + tree.home + "/.bashrc QUIPZ.BBS");
+         },
+         true, false, false, 5, bulletinRefused, "QUIPZ.BBS", "/home/.bashrc"},
+        {"a link as QUIPZ.TXT to the sysop's private file",
+         [](const Tree& tree) {
+             actAs(accounts->neighbour, tree, "ln -s " + tree.home + "/secret QUIPZ.TXT");
+         },
+         false, true, false, 5, quipFileRefused, "QUIPZ.TXT", "/home/secret"},
+        {"a link as quipz.txt, the one case variant",
+         [](const Tree& tree) {
+             actAs(accounts->neighbour, tree, "ln -s " + tree.home + "/secret quipz.txt");
+         },
+         false, true, false, 5, quipFileRefused, "quipz.txt", "/home/secret"},
+        {"a link as the folder that the sysop's own link leads through",
+         [](const Tree& tree) {
+             actAs(accounts->sysop, tree, "ln -s boards/.bashrc QUIPZ.BBS");
+             actAs(accounts->neighbour, tree, "ln -s " + tree.home + " boards");
+         },
+         true, false, false, 5, bulletinRefused, "boards", "/home"},
+        {"a hard link as QUIPZ.BBS to the neighbour's own file",
+         [](const Tree& tree) {
+             actAs(accounts->neighbour, tree, "ln " + tree.neighbours + "/mine QUIPZ.BBS");
+         },
+         true, false, false, 5, bulletinRefused, "QUIPZ.BBS", ""},
+        {"a hard link as QUIPZ.TXT to the neighbour's own file",
+         [](const Tree& tree) {
+             actAs(accounts->neighbour, tree, "ln " + tree.neighbours + "/mine QUIPZ.TXT");
+         },
+         false, true, false, 5, quipFileRefused, "QUIPZ.TXT", ""},
+        // Where the system guards no names, any account may link any file;
+        // root links it here in the neighbour's stead.
+        {"a hard link as QUIPZ.BBS to the sysop's .bashrc, names unguarded",
+         [](const Tree& tree) {
+             std::filesystem::create_hard_link(tree.home + "/.bashrc", tree.display + "/QUIPZ.BBS");
+         },
+         true, false, true, 5, bulletinRefused, "QUIPZ.BBS", ""},
+        {"a hard link as QUIPZ.TXT to the sysop's private file, names unguarded",
+         [](const Tree& tree) {
+             std::filesystem::create_hard_link(tree.home + "/secret", tree.display + "/QUIPZ.TXT");
+         },
+         false, true, true, 5, quipFileRefused, "QUIPZ.TXT", ""},
+        {"the neighbour's own file of the sweep's naming",
+         [](const Tree& tree) {
+             actAs(accounts->neighbour, tree,
+                   "echo mine >.QUIPZ.BBS.abc123 && chmod 600 .QUIPZ.BBS.abc123");
+         },
+         true, true, false, 0, "", ".QUIPZ.BBS.abc123", ""},
+        {"the neighbour's link of the sweep's naming to the sysop's file",
+         [](const Tree& tree) {
+             actAs(accounts->neighbour, tree, "ln -s " + tree.home + "/.bashrc .QUIPZ.BBS.l1nk00");
+         },
+         true, true, false, 0, "", ".QUIPZ.BBS.l1nk00", "/home/.bashrc"},
+    };
+}
+
+struct Job {
+    std::string label;
+    Planted planted;
+    Tree tree;
+    std::vector<std::string> outside;
+    StartedRun run;
+};
+
+// The link text as planted, with the tree's own root put back in.
+std::string linkText(const Tree& tree, const std::string& entry) {
+    std::string text = std::filesystem::read_symlink(tree.display + "/" + entry).string();
+    return text.rfind(tree.root, 0) == 0 ? text.substr(tree.root.size()) : text;
+}
+
+TEST_F(HostileFolderTest, NothingANeighbourPlantsTurnsTheRunAgainstTheSysop) {
+    std::vector<Job> jobs;
+    for (Folder folder : {Folder::groupWritable, Folder::sticky}) {
+        for (RunAs who : {RunAs::sysop, RunAs::root}) {
+            for (const Planted& planted : plantedCases()) {
+                std::string root = dir.path() + "/" + std::to_string(jobs.size());
+                Tree tree = makeTree(root, folder);
+                addSysopsFiles(tree, planted.quipFile, planted.bulletin);
+                planted.plant(tree);
+                std::string command = runCommand(who);
+                if (planted.unguardedSystem) {
+                    command = withNamesGuard(tree, "0", command);
+                }
+                std::string label =
+                    std::string(planted.name) + ", " + nameOf(folder) + " folder, " + nameOf(who);
+                jobs.push_back({label, planted, tree, outsideOf(tree),
+                                startInDirectory(tree.display, exports + "exec " + command)});
+            }
+        }
+    }
+    for (Job& job : jobs) {
+        RunResult result = finishRun(job.run);
+        const Tree& tree = job.tree;
+        EXPECT_EQ(result.status, job.planted.status) << job.label << ": " << result.output;
+        EXPECT_EQ(result.output, job.planted.report) << job.label;
+        EXPECT_EQ(outsideOf(tree), job.outside)
+            << job.label << ": a file outside the folder changed";
+        EXPECT_EQ(readText(tree.home + "/secret"), sysopsSecret) << job.label;
+        EXPECT_EQ(readText(tree.home + "/.bashrc"), sysopsRc) << job.label;
+        const std::string entry = tree.display + "/" + job.planted.entry;
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(entry)))
+            << job.label << ": the planted entry is gone";
+        if (!job.planted.entryLink.empty()) {
+            EXPECT_EQ(linkText(tree, job.planted.entry), job.planted.entryLink) << job.label;
+        }
+        if (job.planted.bulletin) {
+            std::string bulletin = readText(tree.display + "/QUIPZ.BBS");
+            EXPECT_TRUE(job.planted.status == 0 ? isWholeBulletin(bulletin)
+                                                : bulletin == oldBulletin)
+                << job.label << ": a bulletin of " << bulletin.size() << " bytes";
+        }
+        if (job.planted.quipFile) {
+            EXPECT_EQ(readText(tree.display + "/QUIPZ.TXT"), quips) << job.label;
+        }
+    }
+}
+
+// A FIFO makes the run write in place; swapped for a link to the sysop's
+// file while the run is held after its last look at it, before its open, it
+// is refused at the open, and nothing of the sysop's is written.
+TEST_F(HostileFolderTest, AFifoSwappedForALinkBetweenTheLookAndTheOpenIsRefused) {
+    struct Held {
+        std::string label;
+        Tree tree;
+        std::vector<std::string> outside;
+        std::unique_ptr<HeldRun> run;
+    };
+    std::vector<Held> runs;
+    for (Folder folder : {Folder::groupWritable, Folder::sticky}) {
+        for (RunAs who : {RunAs::sysop, RunAs::root}) {
+            // A parent of its own for each: one held run per parent.
+            std::string root = dir.path() + "/" + std::to_string(runs.size()) + "/tree";
+            Tree tree = makeTree(root, folder);
+            addSysopsFiles(tree, true, false);
+            actAs(accounts->neighbour, tree, "mkfifo QUIPZ.BBS");
+            std::string label = std::string(nameOf(folder)) + " folder, " + nameOf(who);
+            runs.push_back({label, tree, outsideOf(tree),
+                            std::make_unique<HeldRun>(tree.display, exports, "faccessat2",
+                                                      runCommand(who), "QUIPZ.BBS")});
+        }
+    }
+    for (Held& held : runs) {
+        ASSERT_TRUE(held.run->held()) << held.label << ": never held at its look";
+        actAs(accounts->neighbour, held.tree,
+              "rm QUIPZ.BBS && ln -s " + held.tree.home + "/.bashrc QUIPZ.BBS");
+    }
+    for (Held& held : runs) {
+        EXPECT_EQ(held.run->finish(), 5) << held.label;
+        EXPECT_EQ(outsideOf(held.tree), held.outside) << held.label;
+        EXPECT_EQ(readText(held.tree.home + "/.bashrc"), sysopsRc) << held.label;
+        EXPECT_EQ(linkText(held.tree, "QUIPZ.BBS"), "/home/.bashrc") << held.label;
+    }
+}
+
+// What the sysop puts in the folder still works: links of the sysop's own
+// (to the bulletin and to the quip file), followed by the sysop's runs and
+// by root's in the sysop's folder, and a bulletin of several names, written
+// in place under all of them where the system guards names. In root's
+// sticky folder a link of the sysop's is not root's to follow, as the
+// kernel's own rule for such folders has it; root's own link there is.
+TEST_F(HostileFolderTest, TheSysopsOwnLinksAreStillFollowed) {
+    struct Case {
+        const char* name;
+        Folder folder;
+        RunAs who;
+        bool rootsLinks; ///< the links are root's, not the sysop's
+        int status;
+    };
+    const Case cases[] = {
+        {"the sysop's links", Folder::groupWritable, RunAs::sysop, false, 0},
+        {"the sysop's links", Folder::groupWritable, RunAs::root, false, 0},
+        {"the sysop's links", Folder::sticky, RunAs::sysop, false, 0},
+        {"the sysop's links", Folder::sticky, RunAs::root, false, 5},
+        {"root's links", Folder::sticky, RunAs::root, true, 0},
+    };
+    struct Started {
+        std::string label;
+        Tree tree;
+        int status;
+        StartedRun run;
+    };
+    std::vector<Started> runs;
+    for (const Case& c : cases) {
+        Tree tree = makeTree(dir.path() + "/" + std::to_string(runs.size()), c.folder);
+        std::string board = tree.home + "/board";
+        std::filesystem::create_directory(board);
+        own(board, accounts->sysop.uid, accounts->gid, 0755);
+        writeFile(board + "/today.bbs", oldBulletin);
+        own(board + "/today.bbs", accounts->sysop.uid, accounts->gid, 0664);
+        writeFile(board + "/quips.txt", quips);
+        own(board + "/quips.txt", accounts->sysop.uid, accounts->gid, 0644);
+        std::string links =
+            "ln -s " + board + "/today.bbs QUIPZ.BBS && ln -s " + board + "/quips.txt QUIPZ.TXT";
+        if (c.rootsLinks) {
+            ASSERT_EQ(runInDirectory(tree.display, links).status, 0);
+        } else {
+            actAs(accounts->sysop, tree, links);
+        }
+        std::string label =
+            std::string(c.name) + ", " + nameOf(c.folder) + " folder, " + nameOf(c.who);
+        runs.push_back({label, tree, c.status,
+                        startInDirectory(tree.display, exports + "exec " + runCommand(c.who))});
+    }
+    for (Started& started : runs) {
+        RunResult result = finishRun(started.run);
+        EXPECT_EQ(result.status, started.status) << started.label << ": " << result.output;
+        const std::string board = started.tree.home + "/board";
+        std::string bulletin = readText(board + "/today.bbs");
+        EXPECT_TRUE(started.status == 0 ? isWholeBulletin(bulletin) : bulletin == oldBulletin)
+            << started.label;
+        EXPECT_TRUE(std::filesystem::is_symlink(started.tree.display + "/QUIPZ.BBS"))
+            << started.label;
+        EXPECT_EQ(entries(board), (std::vector<std::string>{"quips.txt", "today.bbs"}))
+            << started.label;
+    }
+}
+
+// Where the kernel guards hard links, or where the run cannot tell (and takes
+// it that it does), the sysop's bulletin of two names in the shared folder is
+// written in place, under both.
+TEST_F(HostileFolderTest, TheSysopsBulletinOfTwoNamesChangesUnderBoth) {
+    for (const char* setting : {"1", ""}) {
+        Tree tree = makeTree(dir.path() + "/guard" + setting, Folder::groupWritable);
+        addSysopsFiles(tree, true, true);
+        std::filesystem::create_hard_link(tree.display + "/QUIPZ.BBS", tree.home + "/today.bbs");
+        RunResult result = runInDirectory(
+            tree.display,
+            exports + "exec " + withNamesGuard(tree, setting, runCommand(RunAs::sysop)));
+        EXPECT_EQ(result.status, 0) << "setting '" << setting << "': " << result.output;
+        std::string bulletin = readText(tree.display + "/QUIPZ.BBS");
+        EXPECT_TRUE(isWholeBulletin(bulletin)) << "setting '" << setting << "'";
+        EXPECT_EQ(readText(tree.home + "/today.bbs"), bulletin) << "setting '" << setting << "'";
+    }
+}
+
+} // namespace

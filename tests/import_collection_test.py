@@ -1,0 +1,434 @@
+#!/usr/bin/env python3
+"""quipz-import on collections no one here wrote, against a reading of them
+written here, apart from the program's.
+
+- Debian's fortune collections, as the packages fortune-mod, fortunes-min and
+  fortunes install them under /usr/share/games/fortunes: every file imported
+  at once. The entries of each file are counted by the fortune format read
+  here and by strfile's own index (NAME.dat); its usable quips by the rules
+  of the manual page, applied here. Over the days it takes to show them all,
+  every day's file is a conforming quip file that quipz-check finds clean,
+  holds only quips of the reading, no quip twice within the days the
+  collection lasts, and is the very file the documented order gives, for
+  the default seed and another; a run of quipz makes a bulletin of it.
+- Every character the conversion has a rule for: the letters with
+  diacritics of U+00C0-U+024F and U+1E00-U+1EFF (Python's unicodedata:
+  canonical decomposition, the marks dropped), code page 437's glyphs
+  (Python's cp437 codec), the punctuation and spaces of the manual page,
+  combining marks after a letter; and the characters that make an entry
+  unusable, each named as U+XXXX at its FILE:LINE.
+
+A cross build's programs run under the target's emulator, given as the
+words after QUIPZ; the order must come out the same there. A sanitizer
+build (--sanitized), whose import of the collection costs a second, makes
+the files of the first and the last day only: the days between are the
+same code on other data.
+
+Usage: import_collection_test.py [--sanitized] QUIPZ_IMPORT QUIPZ_CHECK QUIPZ [EMULATOR...]
+"""
+
+import datetime
+import os
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+import unicodedata
+
+COLLECTION = "/usr/share/games/fortunes"
+WIDTH = 70
+FIRST_DAY = datetime.date(2027, 1, 1)
+MASK = (1 << 64) - 1
+
+# -- the reading, as the manual page tells it -----------------------------------
+
+# Code page 437's glyphs on its control bytes 0x01-0x1F, and on 0x7F.
+CONTROL_GLYPHS = "☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂"
+
+TRANSLITERATIONS = {
+    **{c: " " for c in "\u00a0\u1680\u202f\u205f\u3000"},
+    **{chr(c): " " for c in range(0x2000, 0x200B)},
+    **{c: "" for c in "\u00ad\u200b\u200c\u200d\u2060\ufeff"},
+    **{c: "'" for c in "\u2018\u2019\u201a\u201b\u2032\u2035\u2039\u203a\u00b4\u02bc"},
+    **{c: '"' for c in "\u201c\u201d\u201e\u201f\u2033\u2036"},
+    **{chr(c): "-" for c in range(0x2010, 0x2016)},
+    "\u2212": "-",
+    "\u2026": "...",
+    # The letters whose mark is part of them.
+    "Ð": "D", "ð": "d", "Đ": "D", "đ": "d", "Ħ": "H", "ħ": "h", "ı": "i", "Ŀ": "L", "ŀ": "l",
+    "Ł": "L", "ł": "l", "Ø": "O", "ø": "o", "Ŧ": "T", "ŧ": "t", "ſ": "s", "Þ": "Th", "þ": "th",
+    "Œ": "OE", "œ": "oe", "Ĳ": "IJ", "ĳ": "ij",
+}
+
+LETTER_RANGES = (range(0x00C0, 0x0250), range(0x1E00, 0x1F00))
+
+
+class Unusable(Exception):
+    def __init__(self, what):
+        super().__init__(what)
+        self.what = what
+
+
+def is_mark(c):
+    return 0x300 <= ord(c) <= 0x36F
+
+
+def char_bytes(c):
+    """The code page 437 bytes of one character without marks."""
+    o = ord(c)
+    if c == "\t":
+        return b"\t"
+    if o < 0x20 or 0x7F <= o <= 0x9F:
+        raise Unusable(f"control byte 0x{o:02X}" if o < 0x80 else f"control character U+{o:04X}")
+    if o < 0x7F:
+        return bytes([o])
+    if c in TRANSLITERATIONS:
+        return TRANSLITERATIONS[c].encode("ascii")
+    if c in CONTROL_GLYPHS:
+        raise Unusable(f"U+{o:04X}")
+    try:
+        return c.encode("cp437")
+    except UnicodeEncodeError:
+        pass
+    if any(o in r for r in LETTER_RANGES):
+        d = unicodedata.normalize("NFD", c)
+        if len(d) > 1 and all(is_mark(m) for m in d[1:]):
+            try:
+                return char_bytes(d[0])
+            except Unusable:
+                pass  # the letter itself is named
+    raise Unusable(f"U+{o:04X}")
+
+
+def convert_utf8(text):
+    """A line of UTF-8 text in code page 437, or Unusable."""
+    out = b""
+    i = 0
+    while i < len(text):
+        j = i + 1
+        while j < len(text) and is_mark(text[j]):
+            j += 1
+        cluster, i = text[i:j], j
+        if is_mark(cluster[0]):
+            continue
+        if len(cluster) > 1:
+            composed = unicodedata.normalize("NFC", cluster)
+            if len(composed) == 1 and composed not in CONTROL_GLYPHS and composed != "\u00a0":
+                try:
+                    out += composed.encode("cp437")
+                    continue
+                except UnicodeEncodeError:
+                    pass
+            cluster = unicodedata.normalize("NFD", cluster)[0]
+        out += char_bytes(cluster)
+    return out.expandtabs(8).rstrip(b" ")
+
+
+def convert_cp437(raw):
+    if any((b < 0x20 and b != 9) or b == 0x7F for b in raw):
+        raise Unusable("control byte")
+    return raw.replace(b"\xff", b" ").expandtabs(8).rstrip(b" ")
+
+
+DISPLAY_CODE = re.compile(rb"@CLS@|@PAUSE@|@[0-9A-Fa-f]{2}@")
+
+
+def check_line(line):
+    """Unusable unless a run shows the line as it is and quipz-check finds
+    nothing in it."""
+    if not line:
+        raise Unusable("empty")
+    if len(DISPLAY_CODE.sub(b"", line)) > WIDTH:
+        raise Unusable("too wide")
+    if len(line) > 80:
+        raise Unusable("over 80 bytes")
+    for i in range(len(line)):
+        visible = lambda b: 0x21 <= b <= 0x7E and b != 0x40
+        if (line[i] == 0x40 and i + 3 < len(line) and line[i + 3] == 0x40 and visible(line[i + 1])
+                and visible(line[i + 2]) and not DISPLAY_CODE.match(line, i)):
+            raise Unusable("malformed colour code")
+        lead = line[i]
+        length = 2 if 0xC2 <= lead <= 0xDF else 3 if 0xE0 <= lead <= 0xEF else 4 if 0xF0 <= lead <= 0xF4 else 0
+        if length:
+            try:
+                line[i:i + length].decode("utf-8")
+                raise Unusable("reads as UTF-8")
+            except UnicodeDecodeError:
+                pass
+
+
+def lines_of(data):
+    """The lines of a source's text: any line end, a byte-order mark dropped,
+    the text ended at a Ctrl-Z; each (line number, bytes, overlong)."""
+    if data.startswith(b"\xef\xbb\xbf"):
+        data = data[3:]
+    data = data.split(b"\x1a")[0]
+    lines = re.split(rb"\r\n|\r|\n", data)
+    if lines and lines[-1] == b"":
+        lines.pop()
+    return [(n + 1, line[:1024], len(line) > 1024) for n, line in enumerate(lines)]
+
+
+def blank(line):
+    return line.strip(b" \t") == b""
+
+
+def fortune_entries(data):
+    """The entries of a fortune file: (first line number, its lines)."""
+    entries, current = [], []
+    for number, line, overlong in lines_of(data) + [(0, b"%", False)]:
+        if line.rstrip(b" \t") == b"%" and not overlong:
+            while current and blank(current[-1][1]) and not current[-1][2]:
+                current.pop()
+            while current and blank(current[0][1]) and not current[0][2]:
+                current.pop(0)
+            if current:
+                entries.append(current)
+            current = []
+        else:
+            current.append((number, line, overlong))
+    return entries
+
+
+class Reading:
+    """Sources read in order: each one's entries and usable quips, the
+    quips kept once."""
+
+    def __init__(self):
+        self.quips = []
+        self.seen = set()
+
+    def read(self, data):
+        try:
+            text = data.split(b"\x1a")[0]
+            (text[3:] if text.startswith(b"\xef\xbb\xbf") else text).decode("utf-8")
+            convert = lambda raw: convert_utf8(raw.decode("utf-8"))
+        except UnicodeDecodeError:
+            convert = convert_cp437
+        entries = fortune_entries(data)
+        usable = 0
+        for entry in entries:
+            if len(entry) != 2 or any(overlong for _, _, overlong in entry):
+                continue
+            try:
+                pair = tuple(convert(line) for _, line, _ in entry)
+                for line in pair:
+                    check_line(line)
+            except Unusable:
+                continue
+            if pair not in self.seen:
+                self.seen.add(pair)
+                self.quips.append(pair)
+                usable += 1
+        return len(entries), usable
+
+
+# -- the order, as the manual page tells it -------------------------------------
+
+def fnv1a(h, data):
+    for byte in data:
+        h = ((h ^ byte) * 1099511628211) & MASK
+    return h
+
+
+def order_key(seed, pair):
+    h = fnv1a(14695981039346656037, seed + b"\0" + pair[0] + b"\r\n" + pair[1])
+    h = ((h ^ (h >> 30)) * 0xBF58476D1CE4E5B9) & MASK
+    h = ((h ^ (h >> 27)) * 0x94D049BB133111EB) & MASK
+    return h ^ (h >> 31)
+
+
+def day_file(quips, seed, day):
+    order = sorted(quips, key=lambda q: (order_key(seed, q), q[0], q[1]))
+    start = 50 * (day - datetime.date(1970, 1, 1)).days % len(order)
+    return b"".join(a + b"\r\n" + b + b"\r\n" for a, b in
+                    (order[(start + i) % len(order)] for i in range(50)))
+
+
+# -- the programs ----------------------------------------------------------------
+
+class Programs:
+    def __init__(self, importer, checker, quipz, emulator, sanitized):
+        self.importer, self.checker, self.quipz = importer, checker, quipz
+        self.emulator = emulator
+        self.sanitized = sanitized
+        self.environment = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+
+    def run(self, program, arguments, folder):
+        return subprocess.run(self.emulator + [program] + arguments, cwd=folder,
+                              env=self.environment, stdin=subprocess.DEVNULL,
+                              capture_output=True, start_new_session=True)
+
+    def day(self, sources, date, folder, seed=None, verbose=False):
+        arguments = ["--date", date.isoformat(), "-o", "-"] + (["-v"] if verbose else [])
+        arguments += ["--seed", seed] if seed is not None else []
+        return self.run(self.importer, arguments + sources, folder)
+
+
+failures = 0
+passed = 0
+
+
+def verdict(condition, what, detail=""):
+    global failures, passed
+    print(f"{what}: {'ok' if condition else 'FAILED'}")
+    if not condition:
+        failures += 1
+        if detail:
+            print(f"  {detail}")
+    else:
+        passed += 1
+
+
+def pairs_of(file):
+    lines = file.split(b"\r\n")
+    ok = (len(lines) == 101 and lines[-1] == b"" and
+          all(0 < len(line) <= 80 and not any(b < 0x20 or b in (0x7F, 0xFF) for b in line)
+              for line in lines[:-1]))
+    return ok, [(lines[i], lines[i + 1]) for i in range(0, 100, 2)] if ok else []
+
+
+def strfile_count(name):
+    """The entries strfile counted, from the header of its index."""
+    index = name + ".dat"
+    if not os.path.isfile(index):
+        return None
+    return struct.unpack(">II", open(index, "rb").read(8))[1]
+
+
+def test_collection(programs, scratch):
+    names = sorted(os.path.join(COLLECTION, n) for n in os.listdir(COLLECTION)
+                   if not n.endswith(".dat"))
+    reading = Reading()
+    counts = {name: reading.read(open(name, "rb").read()) for name in names}
+    quips = reading.quips
+    n = len(quips)
+    print(f"{len(names)} files, {sum(e for e, _ in counts.values())} entries, {n} usable quips")
+    verdict(n > 1000, "the collection gives a thousand quips or more", f"only {n}")
+
+    first = programs.day(names, FIRST_DAY, scratch, verbose=True)
+    verdict(first.returncode == 0, "the import of the whole collection ends with 0",
+            first.stderr.decode(errors="replace")[-500:])
+    said = {}
+    for line in first.stderr.decode(errors="replace").splitlines():
+        found = re.fullmatch(r"quipz-import: (.*): read as a fortune file in utf-8: "
+                             r"(\d+) entries, (\d+) usable", line)
+        if found:
+            said[found.group(1)] = (int(found.group(2)), int(found.group(3)))
+    verdict(said == counts, "each file's entries and usable quips are the reading's",
+            str(sorted(set(said.items()) ^ set(counts.items()))[:4]))
+    strfile = {name: strfile_count(name) for name in names if strfile_count(name) is not None}
+    verdict(all(counts[name][0] == count for name, count in strfile.items()) and strfile,
+            f"each file's entries are strfile's count ({len(strfile)} indexes)")
+
+    days = [FIRST_DAY + datetime.timedelta(days=d) for d in range(-(-n // 50))]
+    if programs.sanitized:
+        days = [days[0], days[-1]]
+    files = [first.stdout] + [programs.day(names, day, scratch).stdout for day in days[1:]]
+    shown = [pairs_of(file) for file in files]
+    verdict(all(ok for ok, _ in shown), "every day's file is 100 CR LF lines of 1 to 80 bytes "
+            "without a control byte")
+    written = [pair for _, pairs in shown for pair in pairs]
+    verdict(set(written) <= set(quips), "every quip written is a quip of the reading",
+            str(sorted(set(written) - set(quips))[:2]))
+    if programs.sanitized:
+        print("the days between the first and the last: not made in a sanitizer build")
+    else:
+        verdict(set(written) == set(quips), f"over {len(days)} days every usable quip shows",
+                f"{len(set(quips) - set(written))} never did")
+        lasting = [pair for _, pairs in shown[:n // 50] for pair in pairs]
+        verdict(len(lasting) == len(set(lasting)), f"over {n // 50} days no quip shows twice")
+    verdict(all(file == day_file(quips, b"quipz", day) for file, day in zip(files, days)),
+            "every day's file is the documented order's, for the default seed")
+    again = programs.day(names, FIRST_DAY, scratch).stdout
+    verdict(again == first.stdout, "the same date gives the same bytes")
+    seeded = programs.day(list(reversed(names)), days[-1], scratch, seed="our board").stdout
+    verdict(seeded == day_file(quips, b"our board", days[-1]) and seeded != files[-1],
+            "another seed gives its own documented order, whatever the order of the sources")
+
+    clean = True
+    for day, file in zip(days, files):
+        open(os.path.join(scratch, "QUIPZ.TXT"), "wb").write(file)
+        checked = programs.run(programs.checker, [], scratch)
+        if checked.returncode != 0 or checked.stdout or checked.stderr:
+            clean = False
+            print(f"  {day}: {checked.stderr.decode(errors='replace')[:300]}")
+    verdict(clean, "quipz-check finds every day's file clean")
+
+    run = programs.run(programs.quipz, [], scratch)
+    bulletin = open(os.path.join(scratch, "QUIPZ.BBS"), "rb").read().split(b"\r\n")
+    shown_quip = (bulletin[17][14:-50], bulletin[18][14:-50]) if len(bulletin) == 24 else None
+    verdict(run.returncode == 0 and shown_quip in set(shown[-1][1]),
+            "a run of quipz makes a bulletin of the last day's file",
+            f"status {run.returncode}, {shown_quip!r}")
+
+
+def test_characters(programs, scratch):
+    characters = [chr(c) for r in LETTER_RANGES for c in r]
+    characters += [bytes([b]).decode("cp437") for b in range(0x80, 0xFF)]
+    characters += list(TRANSLITERATIONS) + list(CONTROL_GLYPHS)
+    characters += ["\U0001F600", "\u4e2d", "\u20ac", "\u2122", "\ufffd", "\u0085", "\u0180"]
+    # Combining marks after a letter, a letter with marks of its own, a
+    # digit and nothing.
+    characters += ["e\u0301", "n\u0303", "A\u030a", "u\u0308\u0301", "s\u030c", "\u00e9\u0308",
+                   "\u00f8\u0308", "1\u0303", "\u0301"]
+    good, bad = [], []
+    for c in characters:
+        try:
+            convert_utf8(c)
+            good.append(c)
+        except Unusable as unusable:
+            bad.append((c, unusable.what))
+    text, line, quips, skips = "", 1, set(), {}
+    for k in range(0, len(good), 20):
+        group = good[k:k + 20]
+        setup = f"A{k:04d} " + " ".join(group[:10])
+        punch = f"B{k:04d} " + " ".join(group[10:])
+        text += f"{setup}\n{punch}\n\n"
+        quips.add((convert_utf8(setup), convert_utf8(punch)))
+        line += 3
+    for k, (c, what) in enumerate(bad):
+        text += f"C{k:04d} {c}\nfine\n\n"
+        skips[line] = what
+        line += 3
+    source = os.path.join(scratch, "characters.txt")
+    open(source, "w", encoding="utf-8").write(text)
+    print(f"{len(good)} characters with a code page 437 form, {len(bad)} without")
+
+    written, said = set(), {}
+    for d in range(-(-len(quips) // 50)):
+        result = programs.day([source], FIRST_DAY + datetime.timedelta(days=d), scratch,
+                              verbose=True)
+        written |= set(pairs_of(result.stdout)[1])
+        for found in re.finditer(r"^.*characters\.txt:(\d+): skipped: (.*)$",
+                                 result.stderr.decode(), re.M):
+            said[int(found.group(1))] = found.group(2)
+    missed = sorted(quips ^ written)
+    verdict(not missed, "each character becomes what the reading makes of it",
+            "; ".join(repr(q) for q in missed[:4]))
+    wrong = {line: (what, said.get(line)) for line, what in skips.items()
+             if not (said.get(line) or "").startswith(what)}
+    verdict(not wrong, "each character without a form is named at its line",
+            str(sorted(wrong.items())[:4]))
+
+
+def main():
+    arguments = sys.argv[1:]
+    sanitized = arguments[:1] == ["--sanitized"]
+    arguments = arguments[1:] if sanitized else arguments
+    importer, checker, quipz = (os.path.abspath(a) for a in arguments[:3])
+    programs = Programs(importer, checker, quipz, arguments[3:], sanitized)
+    if not os.path.isfile(os.path.join(COLLECTION, "fortunes")):
+        print(f"{COLLECTION} has no collection: scripts/test-tools installs fortune-mod, "
+              "fortunes-min and fortunes")
+        return 1
+    with tempfile.TemporaryDirectory() as scratch:
+        test_collection(programs, scratch)
+        test_characters(programs, scratch)
+    print(f"{passed} passed, {failures} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

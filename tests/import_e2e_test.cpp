@@ -1,0 +1,451 @@
+// quipz-import as built, run in scratch directories: what it makes of each
+// kind of source, the file it writes and where, the local date, and every
+// way it fails, with the old QUIPZ.TXT left as it was. The real collections
+// and the conversion of each character are import_collection_test.py's.
+
+#include "run_program.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const std::string importBinary = QUIPZ_IMPORT_BINARY;
+const std::string checkBinary = QUIPZ_CHECK_BINARY;
+const std::string sampleQuips = QUIPZ_SAMPLE_QUIPS;
+
+const std::string environment = "export ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0; ";
+
+using Pair = std::pair<std::string, std::string>;
+
+// The pairs of a day's file, after checking that it is one: 100 lines, each
+// ended by CR LF, of at most 80 bytes and no control byte.
+std::vector<Pair> pairsOf(const std::string& file) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    for (std::size_t end; (end = file.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        lines.push_back(file.substr(at, end - at));
+    }
+    EXPECT_EQ(at, file.size()) << "the file does not end with CR LF";
+    EXPECT_EQ(lines.size(), 100u);
+    std::vector<Pair> pairs;
+    for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
+        pairs.emplace_back(lines[i], lines[i + 1]);
+    }
+    for (const std::string& line : lines) {
+        EXPECT_LE(line.size(), 80u) << line;
+        EXPECT_FALSE(line.empty());
+        EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char c) {
+            auto byte = static_cast<unsigned char>(c);
+            return byte < 0x20 || byte == 0x7F || byte == 0xFF;
+        })) << line;
+    }
+    return pairs;
+}
+
+std::set<Pair> setOf(const std::vector<Pair>& pairs) {
+    return {pairs.begin(), pairs.end()};
+}
+
+class ImportTest : public ::testing::Test {
+  protected:
+    /// Runs the import with `arguments`, behind the command `wrapper` (as
+    /// strace or faketime) if one is given.
+    CapturedRun run(const std::string& arguments, const std::string& wrapper = "") {
+        return runCapturing(dir.path(), environment + "exec " + wrapper + " " +
+                                            programCommand(importBinary) + " " + arguments);
+    }
+    CapturedRun check(const std::string& file) {
+        return runCapturing(dir.path(), environment + "exec " + programCommand(checkBinary) + " " +
+                                            shellQuoted(file));
+    }
+    ScratchDir dir;
+};
+
+struct SourceCase {
+    const char* name;
+    std::string content;
+    std::string options;           // besides --date and -o -
+    std::set<Pair> quips;          // what the day's file holds
+    std::vector<std::string> says; // texts of --verbose's report
+};
+
+void PrintTo(const SourceCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::vector<SourceCase> sourceCases() {
+    const std::string longLine(300000, 'w'); // across several of the reads
+    return {
+        {"FortuneFile",
+         "one line only\n%\nsetup one\npunch one\n%\n\n  setup two\npunch two  \n\n%\n"
+         "three\nlines\nhere\n%\nsetup\n\nempty between\n% \nsetup three\npunch three",
+         "",
+         {{"setup one", "punch one"}, {"  setup two", "punch two"}, {"setup three", "punch three"}},
+         {"src:1: skipped: an entry of one line", "src:11: skipped: an entry of 3 lines",
+          "src:15: skipped: an entry of 3 lines",
+          "read as a fortune file in utf-8: 6 entries, 3 usable"}},
+        {"ParagraphsWithCrLf",
+         "setup one\r\npunch one\r\n\r\nsetup two\r\npunch two\r\n\r\n\r\nalone\r\n",
+         "",
+         {{"setup one", "punch one"}, {"setup two", "punch two"}},
+         {"src:8: skipped: an entry of one line",
+          "read as paragraphs in utf-8: 3 entries, 2 usable"}},
+        // One empty line among a hundred is a hole in a quip file's pairs,
+        // not a paragraph's end.
+        {"QuipFileWithAHole",
+         [] {
+             std::string lines;
+             for (int line = 1; line <= 20; ++line) {
+                 lines += (line == 6 ? "" : "line " + std::to_string(line)) + "\r\n";
+             }
+             return lines;
+         }(),
+         "",
+         {{"line 1", "line 2"},
+          {"line 3", "line 4"},
+          {"line 7", "line 8"},
+          {"line 9", "line 10"},
+          {"line 11", "line 12"},
+          {"line 13", "line 14"},
+          {"line 15", "line 16"},
+          {"line 17", "line 18"},
+          {"line 19", "line 20"}},
+         {"src:6: skipped: an empty line", "read as a quip file in utf-8: 10 entries, 9 usable"}},
+        {"LoneCarriageReturns",
+         "setup\rpunch\rsecond\rpair\r",
+         "",
+         {{"setup", "punch"}, {"second", "pair"}},
+         {}},
+        {"ByteOrderMark", "\xEF\xBB\xBFsetup\npunch\n", "", {{"setup", "punch"}}, {"in utf-8"}},
+        // Not UTF-8 throughout: code page 437 as it is, but the no-break
+        // space 0xFF, which becomes a blank.
+        {"CodePage437",
+         "Caf\x82 \xB0\xB1\xB2\xFFok\r\n\xAB of \xE3\r\n",
+         "",
+         {{"Caf\x82 \xB0\xB1\xB2 ok", "\xAB of \xE3"}},
+         {"read as a quip file in cp437"}},
+        {"Latin1Named",
+         "Caf\xE9 \xA3\r\n\xBD \xA0x\r\n",
+         "--encoding latin1",
+         {{"Caf\x82 \x9C", "\xAB  x"}},
+         {"in latin1"}},
+        {"TabsToMultiplesOfEight",
+         "a\tb\tc\r\n\tpunch\r\n",
+         "",
+         {{"a       b       c", "        punch"}},
+         {}},
+        {"EscapeAndBackspace",
+         "\x1B[5mblink\r\nx\r\nbold\bB\r\ny\r\nfine\r\nline\r\n",
+         "",
+         {{"fine", "line"}},
+         {"src:1: skipped: control byte 0x1B", "src:3: skipped: control byte 0x08"}},
+        {"CtrlZEndsTheText",
+         "setup\r\npunch\r\n\x1Anever\r\nread\r\n",
+         "",
+         {{"setup", "punch"}},
+         {"its text ends at the Ctrl-Z in line 3"}},
+        {"WidthAndBytes",
+         "@0C@" + std::string(70, 'c') + "\r\nfits: codes take no column\r\n" +
+             std::string(71, 'w') + "\r\ntoo wide\r\n@0C@@0C@@0C@" + std::string(70, 'b') +
+             "\r\nover 80 bytes\r\n",
+         "",
+         {{"@0C@" + std::string(70, 'c'), "fits: codes take no column"}},
+         {"src:3: skipped: a line of 71 columns, wider than 70",
+          "src:5: skipped: a line of 82 bytes with its display codes"}},
+        {"NarrowWidth",
+         "short\r\nlines\r\nlonger one\r\nthan ten\r\n",
+         "--width 8",
+         {{"short", "lines"}},
+         {"src:3: skipped: a line of 10 columns, wider than 8"}},
+        {"LongLineAcrossReads",
+         "setup\npunch\n\n" + longLine + "\nshort\n",
+         "--format paragraphs",
+         {{"setup", "punch"}},
+         {"src:4: skipped: a line of more than 1024 bytes"}},
+        {"Duplicates",
+         "same\r\nquip\r\nsame\r\nquip\r\n",
+         "",
+         {{"same", "quip"}},
+         {"src:3: skipped: the same quip as line 1"}},
+        {"MalformedColourCode",
+         "red @0G@ alert\r\nx\r\nok\r\ny\r\n",
+         "",
+         {{"ok", "y"}},
+         {"src:1: skipped: '@0G@', which the board shows as text"}},
+        {"FormatNamed",
+         "%\r\n%\r\nnot a\r\nfortune\r\n",
+         "--format quipz",
+         {{"%", "%"}, {"not a", "fortune"}},
+         {"read as a quip file"}},
+    };
+}
+
+class ImportReads : public ImportTest, public ::testing::WithParamInterface<SourceCase> {};
+
+// Every fixture has fewer than 50 usable quips: the file repeats them, every
+// one at least once, with a warning.
+TEST_P(ImportReads, EachSourceGivesItsQuips) {
+    const SourceCase& c = GetParam();
+    writeFile("src", c.content);
+    CapturedRun result = run("--verbose --date 2027-01-01 -o - " + c.options + " src");
+    EXPECT_EQ(result.status, 1) << result.errors;
+    EXPECT_EQ(setOf(pairsOf(result.output)), c.quips) << result.errors;
+    EXPECT_NE(result.errors.find("usable quip"), std::string::npos) << result.errors;
+    for (const std::string& text : c.says) {
+        EXPECT_NE(result.errors.find(text), std::string::npos) << text << "\n" << result.errors;
+    }
+    EXPECT_EQ(readText("src"), c.content);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ImportReads, ::testing::ValuesIn(sourceCases()),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// 120 quips of a paragraphs file, "setup N" / "punch N".
+std::string paragraphs(int count, int from = 1) {
+    std::string text;
+    for (int i = from; i < from + count; ++i) {
+        text += "setup " + std::to_string(i) + "\npunch " + std::to_string(i) + "\n\n";
+    }
+    return text;
+}
+
+TEST_F(ImportTest, ReplacesQuipzTxtWholeKeepingItsModeAndLeavesNothingElse) {
+    writeFile("collection", paragraphs(120));
+    writeFile("quipz.txt", readText(sampleQuips)); // carried over from DOS in lower case
+    chmod("quipz.txt", 0640);
+    CapturedRun result = run("collection");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(result.output + result.errors, "");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"collection", "quipz.txt"}));
+    struct stat status {};
+    ASSERT_EQ(stat("quipz.txt", &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    std::string written = readText("quipz.txt");
+    EXPECT_EQ(setOf(pairsOf(written)).size(), 50u);
+    CapturedRun checked = check("quipz.txt");
+    EXPECT_EQ(checked.status, 0) << checked.errors;
+    EXPECT_EQ(checked.output + checked.errors, "");
+    // The same day gives the same bytes, whatever the order of the sources.
+    writeFile("first", paragraphs(60));
+    writeFile("second", paragraphs(60, 61));
+    EXPECT_EQ(run("-o again.txt second first").status, 0);
+    EXPECT_EQ(readText("again.txt"), written);
+}
+
+TEST_F(ImportTest, SourcesInOtherFoldersAndStandardInput) {
+    std::filesystem::create_directories("quips/old");
+    std::filesystem::create_directory("board");
+    writeFile("quips/old/MORE.TXT", paragraphs(30, 31));
+    writeFile("piped", "setup 0\npunch 0\n");
+    CapturedRun result = run("-o board/QUIPZ.TXT --date 2027-01-01 - quips/old/more.txt <piped");
+    EXPECT_EQ(result.status, 1) << result.errors;
+    std::set<Pair> quips = setOf(pairsOf(readText("board/QUIPZ.TXT")));
+    EXPECT_EQ(quips.size(), 31u);
+    EXPECT_TRUE(quips.count({"setup 0", "punch 0"})) << result.errors;
+    EXPECT_TRUE(quips.count({"setup 60", "punch 60"}));
+}
+
+// A missing source among others: the file is made of the rest, with a
+// warning.
+TEST_F(ImportTest, ASourceThatCannotBeReadAmongOthersWarns) {
+    writeFile("collection", paragraphs(60));
+    CapturedRun result = run("missing collection");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.errors.find("quipz-import: missing: No such file or directory"),
+              std::string::npos)
+        << result.errors;
+    EXPECT_EQ(setOf(pairsOf(readText("QUIPZ.TXT"))).size(), 50u);
+}
+
+// The day is the local date's, on both sides of the date in UTC: half past
+// eleven on 1 January in Los Angeles is 2 January in UTC, half past midnight
+// on 2 January in Kiribati is still 1 January there.
+TEST_F(ImportTest, TheDayIsTheLocalDate) {
+    writeFile("collection", paragraphs(120));
+    struct Zone {
+        const char* zone;
+        const char* localTime; // as faketime reads it, in the zone
+        const char* date;
+    };
+    const Zone zones[] = {{"America/Los_Angeles", "2027-01-01 23:30:00", "2027-01-01"},
+                          {"Pacific/Kiritimati", "2027-01-02 00:30:00", "2027-01-02"}};
+    for (const Zone& zone : zones) {
+        CapturedRun expected = run("-o - --date " + std::string(zone.date) + " collection");
+        CapturedRun today =
+            run("-o - collection", "env TZ=" + std::string(zone.zone) +
+                                       " FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '@" +
+                                       zone.localTime + "'");
+        EXPECT_EQ(today.status, 0) << zone.zone << ": " << today.errors;
+        EXPECT_EQ(today.output, expected.output) << zone.zone;
+    }
+    EXPECT_NE(run("-o - --date 2027-01-01 collection").output,
+              run("-o - --date 2027-01-02 collection").output);
+}
+
+TEST_F(ImportTest, AnotherSeedAnotherOrder) {
+    writeFile("collection", paragraphs(120));
+    CapturedRun standard = run("-o - --date 2027-01-01 collection");
+    CapturedRun own = run("-o - --date 2027-01-01 --seed 'our board' collection");
+    EXPECT_EQ(own.status, 0);
+    EXPECT_NE(setOf(pairsOf(own.output)), setOf(pairsOf(standard.output)));
+}
+
+struct Failure {
+    const char* name;
+    std::string setUp;     // shell commands run first
+    std::string arguments; // the import's
+    std::string prefix;    // before the import, as strace
+    std::string says;      // on standard error
+};
+
+// Root reads anything: the unreadable file is tried as nobody, with a copy
+// of the program that nobody can reach.
+const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+
+std::vector<Failure> failures() {
+    const std::string faulty = "strace -qq -o /dev/null -e trace=";
+    return {
+        {"MissingSource", "", "missing", "", "missing: No such file or directory"},
+        {"Directory", "mkdir quips", "quips", "", "quips: Is a directory"},
+        {"UnreadableSource", "cp collection locked; chmod 000 locked", "locked", asNobody,
+         "locked: Permission denied"},
+        {"BinarySource", "cp " + shellQuoted(importBinary) + " binary", "binary", "",
+         "binary: a binary file"},
+        {"ReadFault", "", "collection",
+         faulty + "read -e inject=read:error=EIO -P \"$PWD/collection\" ",
+         "collection: Input/output error"},
+        {"NoUsableQuip", "printf 'one\\ntwo\\nthree\\n%%\\n' >three", "three", "",
+         "no usable quip in the sources"},
+        // The first write is the new file's; the message after it is let be.
+        {"DiskFull", "", "collection", faulty + "write -e inject=write:error=ENOSPC:when=1 ",
+         "QUIPZ.TXT: No space left on device"},
+        {"RenameFails", "", "collection",
+         faulty + "rename,renameat,renameat2 -e inject=rename,renameat,renameat2:error=EIO ",
+         "QUIPZ.TXT: Input/output error"},
+        {"FullDevice", "", "-o /dev/full collection", "", "/dev/full: No space left on device"},
+        {"ReadOnlyOutput", "chmod 444 QUIPZ.TXT", "collection", "", "QUIPZ.TXT: Permission denied"},
+        {"OutputIsTheSource", "", "QUIPZ.TXT", "", "the output is the source QUIPZ.TXT"},
+        {"OutputIsTheSourceInLowerCase", "", "collection quipz.txt", "",
+         "QUIPZ.TXT: the output is the source QUIPZ.TXT"},
+        {"OutputLinksToTheSource", "ln -s collection linked", "-o linked collection", "",
+         "linked: the output is the source collection"},
+        {"OutputIsAHardLinkOfTheSource", "ln collection hard", "-o hard collection", "",
+         "hard: the output is the source collection"},
+        {"OutputIsStandardInput", "", "- <QUIPZ.TXT", "",
+         "QUIPZ.TXT: the output is the source (standard input)"},
+        {"FolderMissing", "", "-o nowhere/QUIPZ.TXT collection", "", "nowhere/: No such file"},
+    };
+}
+
+TEST_F(ImportTest, EveryFailureSaysWhyAndLeavesEveryFileAsItWas) {
+    for (const Failure& failure : failures()) {
+        std::filesystem::remove_all(dir.path() + "/case");
+        std::string folder = dir.path() + "/case";
+        std::filesystem::create_directory(folder);
+        writeFile(folder + "/QUIPZ.TXT", readText(sampleQuips));
+        writeFile(folder + "/collection", paragraphs(120));
+        runInDirectory(folder, failure.setUp);
+        const bool nobody = failure.prefix == asNobody;
+        const bool copied = nobody && geteuid() == 0;
+        std::string prefix = nobody && !copied ? "" : failure.prefix;
+        std::string program = importBinary;
+        if (copied) {
+            std::filesystem::copy_file(importBinary, folder + "/program");
+            chmod(dir.path().c_str(), 0755);
+            chmod(folder.c_str(), 0755);
+            program = "./program";
+        }
+        std::vector<std::string> before = entries(folder);
+        std::map<std::string, std::string> contents;
+        for (const char* name : {"QUIPZ.TXT", "collection"}) {
+            contents[name] = readText(folder + "/" + name);
+        }
+        CapturedRun result =
+            runCapturing(folder, environment + "exec " + prefix + programCommand(program) + " " +
+                                     failure.arguments);
+        std::filesystem::remove(folder + "/program");
+        EXPECT_EQ(result.status, 2) << failure.name << ": " << result.errors;
+        EXPECT_EQ(result.output, "") << failure.name;
+        EXPECT_EQ(result.errors.rfind("quipz-import: ", 0), 0u) << failure.name;
+        EXPECT_NE(result.errors.find(failure.says), std::string::npos)
+            << failure.name << ": " << result.errors;
+        if (copied) {
+            before.erase(std::find(before.begin(), before.end(), "program"));
+        }
+        EXPECT_EQ(entries(folder), before) << failure.name << ": a file was left or removed";
+        for (const auto& [name, content] : contents) {
+            EXPECT_EQ(readText(folder + "/" + name), content) << failure.name << ": " << name;
+        }
+    }
+}
+
+// A signal that ends the import while it writes takes its new file away.
+TEST_F(ImportTest, ASignalWhileWritingLeavesTheOldFile) {
+    writeFile("collection", paragraphs(120));
+    writeFile("QUIPZ.TXT", readText(sampleQuips));
+    CapturedRun result = run("collection", "strace -qq -o /dev/null -e trace=write -e "
+                                           "inject=write:signal=SIGTERM:when=1");
+    EXPECT_EQ(result.status, 128 + 15) << result.errors;
+    EXPECT_EQ(entries(), (std::vector<std::string>{"QUIPZ.TXT", "collection"}));
+    EXPECT_EQ(readText("QUIPZ.TXT"), readText(sampleQuips));
+}
+
+// A name planted in a shared folder, escapes and all, and a quip with an
+// escape: the messages quote them, and no control byte reaches the terminal.
+TEST_F(ImportTest, MessagesQuoteNamesAndSendNoControlByte) {
+    const std::string hostile = "x\x1b]0;owned\x07y";
+    writeFile(hostile, "\x1b[2Jclear\r\nscreen\r\n\xe2\x98\xba smile\r\nx\r\n");
+    CapturedRun result =
+        run("--verbose -o - " + shellQuoted(hostile) + " " + shellQuoted(hostile + "-missing"));
+    EXPECT_EQ(result.status, 2) << result.errors;
+    EXPECT_EQ(result.errors.find_first_of("\x1b\x07"), std::string::npos) << result.errors;
+    for (const char* text : {"'x'$'\\033'']0;owned'$'\\a''y':1: skipped: control byte 0x1B",
+                             "'x'$'\\033'']0;owned'$'\\a''y':3: skipped: U+263A '\u263A'",
+                             "'x'$'\\033'']0;owned'$'\\a''y-missing': No such file"}) {
+        EXPECT_NE(result.errors.find(text), std::string::npos) << text << "\n" << result.errors;
+    }
+}
+
+TEST_F(ImportTest, CommandLineConventions) {
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* output; // at its start
+        const char* errors; // within
+    };
+    const Case cases[] = {
+        {"--help", 0, "Usage: quipz-import [OPTION]... SOURCE...", ""},
+        {"-V", 0, "quipz-import (quipz) ", ""},
+        {"", 2, "", "no SOURCE named"},
+        {"--frobnicate x", 2, "", "Try 'quipz-import --help'"},
+        {"--width 81 x", 2, "", "the width '81' is no number from 1 to 80"},
+        {"-w ten x", 2, "", "the width 'ten'"},
+        {"--date 2027-02-29 x", 2, "", "the date '2027-02-29' is no day of the calendar"},
+        {"--date=27-01-01 x", 2, "", "the date '27-01-01'"},
+        {"--format=strfile x", 2, "", "unknown format 'strfile'"},
+        {"-e utf16 x", 2, "", "unknown encoding 'utf16'"},
+        {"--output", 2, "", "option --output needs an argument"},
+    };
+    for (const Case& c : cases) {
+        CapturedRun result = run(c.arguments);
+        EXPECT_EQ(result.status, c.status) << c.arguments;
+        EXPECT_EQ(result.output.rfind(c.output, 0), 0u) << c.arguments << ": " << result.output;
+        EXPECT_NE(result.errors.find(c.errors), std::string::npos)
+            << c.arguments << ": " << result.errors;
+        EXPECT_EQ(entries(), std::vector<std::string>{}) << c.arguments;
+    }
+}
+
+} // namespace
