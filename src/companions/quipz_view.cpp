@@ -9,10 +9,12 @@
 #include "companions/view_console_host.h"
 #include "companions/whole_file.h"
 #include "host/host_file.h"
+#include "host/source_file.h"
 #include "runtime/ascii_case.h"
 #include "runtime/byte_string.h"
 #include "runtime/posix_io.h"
 #include "screen/console.h"
+#include "textfile/line_file.h"
 #include "textmode/code_page_437.h"
 
 #include <algorithm>
@@ -25,7 +27,6 @@
 #include <fcntl.h>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -62,7 +63,8 @@ constexpr auto pausePrompt = cp437("Press a key to go on");
 constexpr int statusStopped = 130; // 128 + SIGINT, as a shell reports Ctrl-C
 
 // Reads the whole file by the run's own file services, up to the bound.
-bool readDisplayFile(const NamedFile& file, std::vector<std::uint8_t>& bytes) {
+bool readDisplayFile(const NamedFile& file, std::vector<std::uint8_t>& bytes,
+                     std::optional<HostFileIdentity>& identity) {
     WholeFile read = readWholeFile(file.entry);
     std::string shown = quotedName(shownAsFound(file));
     if (read.code != 0) {
@@ -81,6 +83,9 @@ bool readDisplayFile(const NamedFile& file, std::vector<std::uint8_t>& bytes) {
         return false;
     }
     bytes = std::move(read.bytes);
+    if (read.identified) {
+        identity = read.identity;
+    }
     return true;
 }
 
@@ -162,18 +167,27 @@ void endBySignal(int signal) {
     ::raise(signal);
 }
 
-// Whether `entry` of the current directory is the display file that was
-// read, under any name or through a link: it is only ever read.
-bool isTheDisplayFile(const std::string& entry, const struct stat& displayFile) {
-    struct stat status;
-    return ::stat(entryAsFound(entry).c_str(), &status) == 0 &&
-           status.st_dev == displayFile.st_dev && status.st_ino == displayFile.st_ino;
+// Whether `entry` of the current directory, opened as the host opens it,
+// is the display file that was read, under any name or through a link: it
+// is only ever read.
+bool isTheDisplayFile(const std::string& entry,
+                      const std::optional<HostFileIdentity>& displayFile) {
+    static std::uint8_t scratch[lineFileBufferSize];
+    HostOpen existing = hostOpenExisting(entry.c_str(), scratch, sizeof scratch);
+    if (existing.code != 0) {
+        return false;
+    }
+    HostFileIdentity identity;
+    bool same =
+        displayFile && hostFileIdentity(existing.file, identity) && identity == *displayFile;
+    hostClose(existing.file);
+    return same;
 }
 
 // Writes `bytes` to the output the request names, from the folder the names
 // of the command line start in. Gives the status to end with.
 int writeExport(const ExportRequest& request, const std::vector<std::uint8_t>& bytes,
-                int startFolder, const struct stat& displayFile) {
+                int startFolder, const std::optional<HostFileIdentity>& displayFile) {
     if (!request.toFile) {
         return writeToStandardOutput(bytes) ? statusClean : statusWarnings;
     }
@@ -267,12 +281,11 @@ int main(int argc, char** argv) {
     int startFolder = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     NamedFile file;
     std::vector<std::uint8_t> bytes;
-    if (!enterFolderOf(named, file) || !readDisplayFile(file, bytes)) {
+    std::optional<HostFileIdentity> displayFile;
+    if (!enterFolderOf(named, file) || !readDisplayFile(file, bytes, displayFile)) {
         return statusCannotRead;
     }
     if (exporting) {
-        struct stat displayFile {};
-        ::stat(entryAsFound(file.entry).c_str(), &displayFile);
         if (request.toFile) {
             watchEndingSignals(endBySignal);
             // A limit on the file's size fails the write, which says so,

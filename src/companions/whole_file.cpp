@@ -19,6 +19,7 @@ WholeFile readWholeFile(const std::string& entry) {
         file.error = errno;
         return file;
     }
+    file.identified = hostFileIdentity(opened.file, file.identity);
     while (!file.tooLarge) {
         // One byte past the bound tells a file that is larger from one that
         // fills it.

@@ -5,6 +5,8 @@
 // replaces the bulletin.
 #pragma once
 
+#include "host/source_file.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -32,6 +34,10 @@ struct WholeFile {
     int error = 0;
     /// The file holds more than maxWholeFileSize bytes; reading stopped there.
     bool tooLarge = false;
+    /// Whether the host told the file's identity while it was open, and the
+    /// identity, by which the file is known under any other name.
+    bool identified = false;
+    HostFileIdentity identity{};
 };
 
 /// Reads the file `entry` of the current directory, found by the host's
