@@ -1,7 +1,7 @@
 #include "companions/view_console_host.h"
 
 #include "host/console_host.h"
-#include "host/terminal_update.h"
+#include "textmode/terminal_update.h"
 #include "runtime/posix_io.h"
 #include "screen/console.h"
 

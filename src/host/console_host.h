@@ -4,19 +4,11 @@
 // fake of them instead.
 #pragma once
 
+#include "textmode/screen_image.h"
 #include "textmode/video_buffer.h"
 
 #include <cstddef>
 #include <cstdint>
-
-/// The screen as the console holds it: `rows` rows of 80 cells at `cells`
-/// (character, then attribute), and the cursor, both counted from 0.
-struct ScreenImage {
-    const std::uint8_t* cells;
-    std::size_t rows;
-    std::size_t cursorRow;
-    std::size_t cursorColumn;
-};
 
 /// Opens the operator's terminal and sets it up for drawing (input echo off),
 /// and starts watching for Ctrl-Break and the signals that end a run. Gives

@@ -10,7 +10,7 @@
 
 #include "host/console_host.h"
 #include "host/host_file.h"
-#include "host/terminal_update.h"
+#include "textmode/terminal_update.h"
 #include "runtime/io_status.h"
 #include "runtime/posix_io.h"
 #include "runtime/report_codes.h"

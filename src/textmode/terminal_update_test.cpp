@@ -1,4 +1,4 @@
-#include "host/terminal_update.h"
+#include "textmode/terminal_update.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/terminal_update.h"
+#include "textmode/terminal_update.h"
 
 #include "runtime/byte_string.h"
 #include "textmode/code_page_437.h"

@@ -1,9 +1,10 @@
 // The bytes that bring an ANSI terminal from what it shows to what the
 // screen holds: cursor moves, SGR colours and UTF-8 glyphs, built without
-// touching any device. The POSIX console host draws with these.
+// touching any device. The POSIX console host and quipz-view draw with
+// these.
 #pragma once
 
-#include "host/console_host.h"
+#include "textmode/screen_image.h"
 #include "textmode/video_buffer.h"
 
 #include <array>
