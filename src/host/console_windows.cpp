@@ -11,16 +11,16 @@
 // banner; a run without a console (started detached, or as a service) draws
 // into memory only.
 //
-// Console events arrive on a thread of their own: a Ctrl-Break is noted as
-// the run's interrupt, which the reading of a file heeds too, and a lock
-// keeps a close of the window from putting the console back in the middle of
-// an update.
+// The console's events are the process's signal policy's
+// (runtime/signals_windows.cpp), on a thread of their own: an event that
+// ends the run puts the console back through hostCloseTerminal, and a lock
+// keeps that from coming in the middle of an update.
 
 #include "host/console_windows.h"
 #include "host/console_host.h"
-#include "host/host_file.h"
 
 #include "runtime/io_status.h"
+#include "runtime/signals.h"
 #include "textmode/code_page_437.h"
 
 #include <array>
@@ -161,27 +161,10 @@ CHAR_INFO consoleCell(std::uint8_t character, TextAttribute attribute) {
     return cell;
 }
 
-BOOL WINAPI handleConsoleEvent(DWORD event) {
-    switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-        noteInterrupt();
-        return TRUE;
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-        // The new bulletin's file would go with the run's handles; its
-        // deletion here serves where it could not be marked for that.
-        hostDiscardUnfinished();
-        hostCloseTerminal();
-        ExitProcess(255);
-    default:
-        return FALSE;
-    }
-}
-
 std::size_t hostOpenTerminal() {
-    SetConsoleCtrlHandler(handleConsoleEvent, TRUE);
+    // Closing the window ends the run from the console events' thread: the
+    // lock keeps that close from cutting into an update.
+    setTerminalRestorer(hostCloseTerminal);
     output = openConsoleDevice(L"CONOUT$");
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (!haveConsole() || !GetConsoleScreenBufferInfo(output, &info)) {
