@@ -442,6 +442,55 @@ TEST_F(PaneTest, AFileSizeLimitIsReportedAndTheTerminalEchoesAgain) {
     typeAndWaitForEcho("typed", 9);
 }
 
+// The terminal's settings are given back by the run's last TCSETS* ioctl
+// on /dev/tty; strace makes that one fail. A first run, only traced, finds
+// which ioctl it is, since the C library adds ioctls of its own around
+// tcsetattr. A refusal that passes is asked again; one that lasts leaves
+// the terminal without echo, and the status still tells of the bulletin.
+struct RefusedRestore {
+    const char* name;
+    const char* error;
+    const char* from; ///< "" for the one call, "+" for it and every later one
+    bool echoes;
+};
+
+void PrintTo(const RefusedRestore& refused, std::ostream* out) {
+    *out << refused.name;
+}
+
+class RefusedRestoreTest : public PaneTest, public ::testing::WithParamInterface<RefusedRestore> {};
+
+TEST_P(RefusedRestoreTest, IsAskedAgainWhileItMayPass) {
+    SKIP_FOR_WINDOWS("POSIX terminal settings");
+    const std::string program = programCommand(binary);
+    const std::string traced = "strace -qq -P /dev/tty -e trace=ioctl ";
+    const RefusedRestore& refused = GetParam();
+    writeFile("restore.sh", traced + "-o ioctls.txt " + program + " >/dev/null\n" +
+                                "last=$(grep -n TCSETS ioctls.txt | tail -n 1 | cut -d: -f1)\n" +
+                                traced + "-o /dev/null -e inject=ioctl:error=" + refused.error +
+                                ":when=$last" + refused.from + " " + program + " >/dev/null\n" +
+                                "status=$?\n"
+                                "stty -a >stty.txt\n"
+                                "exit $status\n");
+    start("sh restore.sh");
+    ASSERT_EQ(waitForExit(), 0);
+    EXPECT_EQ(lineCount(readFile("QUIPZ.BBS")), 23u);
+    std::string settings = " " + readText("stty.txt");
+    for (char& c : settings) {
+        c = c == '\n' || c == ';' ? ' ' : c;
+    }
+    EXPECT_EQ(settings.find(" echo ") != std::string::npos, refused.echoes) << settings;
+    EXPECT_EQ(settings.find(" -echo ") != std::string::npos, !refused.echoes) << settings;
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, RefusedRestoreTest,
+                         ::testing::Values(RefusedRestore{"BusyOnce", "EAGAIN", "", true},
+                                           RefusedRestore{"BusyForGood", "EAGAIN", "+", false},
+                                           RefusedRestore{"Failed", "EIO", "", false}),
+                         [](const ::testing::TestParamInfo<RefusedRestore>& tested) {
+                             return std::string(tested.param.name);
+                         });
+
 // Ctrl-Z hands the terminal back before the run stops; when it goes on, the
 // terminal is set up again and the screen drawn anew.
 TEST_F(PaneTest, CtrlZHandsTheTerminalBackAndResumingDrawsTheScreenAgain) {

@@ -72,7 +72,7 @@ void setUpTerminal() {
     termios settings = foundSettings;
     settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
     settings.c_lflag |= NOFLSH;
-    retryInterrupted([&] { return tcsetattr(terminal, TCSADRAIN, &settings); });
+    retryBusy([&] { return tcsetattr(terminal, TCSADRAIN, &settings); });
 }
 
 void putTerminalBack(bool fromSignal) {
@@ -86,8 +86,10 @@ void putTerminalBack(bool fromSignal) {
                                  bytes + size);
     writeAll(bytes, size);
     // From a signal the output may never drain (a terminal held by Ctrl-S);
-    // the settings must come back anyway.
-    retryInterrupted(
+    // the settings must come back anyway. A terminal that refuses them for
+    // good (one that is gone gives EIO) is left as it is: the run's status
+    // tells of the bulletin, and the terminal has no report of its own.
+    retryBusy(
         [&] { return tcsetattr(terminal, fromSignal ? TCSANOW : TCSADRAIN, &foundSettings); });
 }
 
