@@ -324,8 +324,26 @@ TEST_F(PaneTest, CtrlCDuringTheWaitEndsTheRunAfterTheFirstLineEnd) {
               bannerRows()[0].substr(windowsProgram ? std::string(" ╓").size() : 0));
     EXPECT_EQ(screen.text(3, 1, 80), bannerRows()[2]);
     expectBlankRows(screen, 5, pane.height());
-    EXPECT_EQ(pane.cursor(), std::make_pair(std::size_t{3}, std::size_t{1}));
+    // Below the banner, where the prompt comes after a complete run's picture
+    // too, not on the row below "^C".
+    EXPECT_EQ(pane.cursor(), std::make_pair(std::size_t{5}, std::size_t{1}));
     EXPECT_FALSE(fileExists("QUIPZ.BBS"));
+}
+
+// On a terminal of four rows the banner leaves no row below it: the
+// terminal scrolls up one row for the prompt, and nothing lands on the banner.
+TEST_F(PaneTest, CtrlCOnATerminalTheBannerFillsLeavesTheBannerAboveThePrompt) {
+    start(programCommand(binary), 80, 4);
+    expectBannerDuringTheWait();
+    pane.sendKeys("C-c");
+    ASSERT_EQ(waitForExit(), 255);
+    PaneScreen screen = pane.capture();
+    EXPECT_EQ(screen.text(1, 1, 2), "^C");
+    EXPECT_EQ(screen.text(1, 3, 80), bannerRows()[1].substr(std::string(" ║").size()));
+    EXPECT_EQ(screen.text(2, 1, 80), bannerRows()[2]);
+    EXPECT_EQ(screen.text(3, 1, 80), bannerRows()[3]);
+    EXPECT_EQ(screen.text(4, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(pane.cursor(), std::make_pair(std::size_t{4}, std::size_t{1}));
 }
 
 // Under an emulator, the emulator's own loader sees LD_PRELOAD first, says
@@ -377,11 +395,14 @@ TEST_P(EndingSignalTest, DuringTheWaitEndsAtOnceAndTheTerminalEchoesAgain) {
         EXPECT_EQ(status, 255);
     }
     EXPECT_FALSE(fileExists("QUIPZ.BBS"));
-    // Echoed where the console's cursor was, in the terminal's own colours.
-    PaneScreen screen = typeAndWaitForEcho("typed");
-    EXPECT_EQ(screen.at(1, 1).foreground, defaultColour);
-    EXPECT_EQ(screen.at(1, 1).background, defaultColour);
-    EXPECT_EQ(screen.text(2, 1, 80), bannerRows()[1]);
+    // Echoed below the banner, in the terminal's own colours, the banner
+    // whole above it.
+    PaneScreen screen = typeAndWaitForEcho("typed", 5);
+    EXPECT_EQ(screen.at(5, 1).foreground, defaultColour);
+    EXPECT_EQ(screen.at(5, 1).background, defaultColour);
+    for (std::size_t row = 1; row <= 4; ++row) {
+        EXPECT_EQ(screen.text(row, 1, 80), bannerRows()[row - 1]) << row;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -39,7 +39,9 @@ bool hostTakeBreak();
 /// Throws away the keys typed ahead and not yet read.
 void hostDropTypeAhead();
 
-/// Puts the terminal back as it was found: colours reset, cursor shown and
-/// left where the screen's cursor was last shown, input echo as before. Safe
-/// to call when no terminal was opened, and more than once.
+/// Puts the terminal back as it was found, at the end of a run: colours
+/// reset, cursor shown at the start of the row below what the terminal
+/// shows of the picture (rowBelowPicture; the terminal scrolls where there is
+/// no such row), input echo as before. An end by a signal does the same.
+/// Safe to call when no terminal was opened, and more than once.
 void hostCloseTerminal();

@@ -35,12 +35,13 @@ termios foundSettings{};
 TerminalSize terminalSize{defaultScreenRows, screenColumns};
 volatile std::sig_atomic_t drawing = 0;
 
-// What the terminal shows, and where its cursor was left: the handlers of
-// Ctrl-Z and of the ending signals need both.
+// What the terminal shows, where its cursor was left and what the screen
+// was cleared in: the handlers of Ctrl-Z and of the ending signals need them.
 ShownScreen shown{};
 volatile std::sig_atomic_t shownRows = 0;
 volatile std::sig_atomic_t shownCursorRow = 0;
 volatile std::sig_atomic_t shownCursorColumn = 0;
+volatile std::sig_atomic_t shownClearedAttribute = 0x07;
 
 std::size_t pendingBells = 0;
 
@@ -75,15 +76,30 @@ void setUpTerminal() {
     retryBusy([&] { return tcsetattr(terminal, TCSADRAIN, &settings); });
 }
 
-void putTerminalBack(bool fromSignal) {
+ScreenImage shownImage() {
+    return ScreenImage{shown.cells.data(), static_cast<std::size_t>(shownRows),
+                       static_cast<std::size_t>(shownCursorRow),
+                       static_cast<std::size_t>(shownCursorColumn),
+                       static_cast<TextAttribute>(shownClearedAttribute)};
+}
+
+// At an end the cursor goes below the picture, where the shell's prompt
+// belongs; for Ctrl-Z it stays where the screen's cursor is, as the screen
+// is drawn again when the run goes on.
+enum class Leaving : std::uint8_t { end, forStop };
+
+void putTerminalBack(bool fromSignal, Leaving leaving) {
     std::uint8_t bytes[1 + maxRestoreBytes];
     std::size_t size = 0;
     if (fromSignal) {
         bytes[size++] = cancelSequence;
     }
-    size += buildTerminalRestore(static_cast<std::size_t>(shownCursorRow),
-                                 static_cast<std::size_t>(shownCursorColumn), terminalSize,
-                                 bytes + size);
+    ScreenImage image = shownImage();
+    size +=
+        leaving == Leaving::end
+            ? buildTerminalEnd(rowBelowPicture(image.cells, image.rows, image.clearedAttribute),
+                               terminalSize, bytes + size)
+            : buildTerminalRestore(image.cursorRow, image.cursorColumn, terminalSize, bytes + size);
     writeAll(bytes, size);
     // From a signal the output may never drain (a terminal held by Ctrl-S);
     // the settings must come back anyway. A terminal that refuses them for
@@ -99,15 +115,20 @@ void sendUpdate(const ScreenImage& screen, bool clearFirst) {
     shownRows = static_cast<std::sig_atomic_t>(screen.rows);
     shownCursorRow = static_cast<std::sig_atomic_t>(screen.cursorRow);
     shownCursorColumn = static_cast<std::sig_atomic_t>(screen.cursorColumn);
+    shownClearedAttribute = screen.clearedAttribute;
     writeAll(update.data(), size);
 }
 
-// An end by a signal: the terminal as it was found, once.
-void putBackForSignal() {
+// From a signal's handler: the terminal as it was found, once.
+void putBackForSignal(Leaving leaving) {
     if (drawing != 0) {
-        putTerminalBack(true);
+        putTerminalBack(true, leaving);
         drawing = 0;
     }
+}
+
+void putBackForEnd() {
+    putBackForSignal(Leaving::end);
 }
 
 // Ctrl-Z: the terminal is handed back before the run stops, and when the run
@@ -117,7 +138,7 @@ volatile std::sig_atomic_t handedBack = 0;
 
 void handBackForStop() {
     handedBack = drawing;
-    putBackForSignal();
+    putBackForSignal(Leaving::forStop);
 }
 
 void takeBackAfterResume() {
@@ -125,10 +146,7 @@ void takeBackAfterResume() {
         terminalSize = querySize();
         drawing = 1;
         setUpTerminal();
-        sendUpdate(ScreenImage{shown.cells.data(), static_cast<std::size_t>(shownRows),
-                               static_cast<std::size_t>(shownCursorRow),
-                               static_cast<std::size_t>(shownCursorColumn)},
-                   true);
+        sendUpdate(shownImage(), true);
     }
     handedBack = 0;
 }
@@ -153,7 +171,7 @@ std::size_t hostOpenTerminal() {
         return 0;
     }
     terminalSize = querySize();
-    setTerminalRestorer(putBackForSignal);
+    setTerminalRestorer(putBackForEnd);
     watchStops(handBackForStop, takeBackAfterResume);
     // Marked before the settings change, so that a signal arriving in
     // between still puts them back.
@@ -224,7 +242,7 @@ void hostCloseTerminal() {
     }
     holdStops(true);
     if (drawing != 0) {
-        putTerminalBack(false);
+        putTerminalBack(false, Leaving::end);
         drawing = 0;
     }
     if (terminal >= 0) {

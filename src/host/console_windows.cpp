@@ -49,9 +49,12 @@ TextAttribute cursorAttribute = unreadAttribute;
 
 SRWLOCK drawing = SRWLOCK_INIT;
 
-// What the console shows of the screen, once known.
+// What the console shows of the screen, once known: its visible rows, and
+// what the screen was cleared in.
 std::array<std::uint8_t, maxScreenRows * rowBytes> shown{};
 bool shownKnown = false;
+std::size_t shownRows = 0;
+TextAttribute shownClearedAttribute = unreadAttribute;
 std::size_t pendingBells = 0;
 
 std::array<CHAR_INFO, maxScreenRows * screenColumns> cellBuffer{};
@@ -203,6 +206,8 @@ void hostShowScreen(const ScreenImage& screen, bool clearFirst) {
             drawCells(screen, range);
         }
         shownKnown = true;
+        shownRows = rows;
+        shownClearedAttribute = screen.clearedAttribute;
         std::size_t row = screen.cursorRow < rows ? screen.cursorRow : rows - 1;
         std::size_t column = screen.cursorColumn < columns ? screen.cursorColumn : columns - 1;
         SetConsoleCursorPosition(output, windowCell(row, column));
@@ -267,11 +272,21 @@ void hostDropTypeAhead() {
     }
 }
 
-// Drawing changes nothing of the console but its cells and its cursor, which
-// stays where the screen's cursor was last shown: putting it back is letting
-// go of it.
+// Drawing changes nothing of the console but its cells and its cursor:
+// putting it back is moving the cursor below the picture, where the shell's
+// prompt belongs, and letting go of it.
 void hostCloseTerminal() {
     AcquireSRWLockExclusive(&drawing);
+    if (haveConsole() && shownKnown) {
+        std::size_t row = rowBelowPicture(shown.data(), shownRows, shownClearedAttribute);
+        SetConsoleCursorPosition(output, windowCell(row < windowRows ? row : windowRows - 1, 0));
+        if (row >= windowRows) {
+            // The picture reaches the window's bottom row: the window
+            // scrolls one row for what follows.
+            DWORD done = 0;
+            WriteConsoleW(output, L"\r\n", 2, &done, nullptr);
+        }
+    }
     releaseConsole();
     ReleaseSRWLockExclusive(&drawing);
 }
