@@ -383,6 +383,9 @@ class EndingSignalTest : public PaneTest, public ::testing::WithParamInterface<E
 
 TEST_P(EndingSignalTest, DuringTheWaitEndsAtOnceAndTheTerminalEchoesAgain) {
     SKIP_FOR_WINDOWS("POSIX signals");
+    if (underEmulator() && GetParam().signal >= SIGRTMIN) {
+        GTEST_SKIP() << "the emulator numbers the real-time signals its own way and keeps some";
+    }
     start(programCommand(binary));
     expectBannerDuringTheWait();
     ASSERT_EQ(kill(programPid(), GetParam().signal), 0);
@@ -407,16 +410,19 @@ TEST_P(EndingSignalTest, DuringTheWaitEndsAtOnceAndTheTerminalEchoesAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, EndingSignalTest,
-    ::testing::Values(EndingSignal{SIGTERM, false}, EndingSignal{SIGHUP, false},
-                      EndingSignal{SIGQUIT, false}, EndingSignal{SIGPIPE, false},
-                      EndingSignal{SIGUSR1, false}, EndingSignal{SIGUSR2, false},
-                      EndingSignal{SIGALRM, false}, EndingSignal{SIGVTALRM, false},
-                      EndingSignal{SIGPROF, false}, EndingSignal{SIGXCPU, false},
-                      EndingSignal{SIGPWR, false}, EndingSignal{SIGSYS, false},
-                      EndingSignal{SIGSTKFLT, false}, EndingSignal{SIGIO, false},
-                      EndingSignal{SIGABRT, true}, EndingSignal{SIGSEGV, true}),
+    ::testing::Values(
+        EndingSignal{SIGTERM, false}, EndingSignal{SIGHUP, false}, EndingSignal{SIGQUIT, false},
+        EndingSignal{SIGPIPE, false}, EndingSignal{SIGUSR1, false}, EndingSignal{SIGUSR2, false},
+        EndingSignal{SIGALRM, false}, EndingSignal{SIGVTALRM, false}, EndingSignal{SIGPROF, false},
+        EndingSignal{SIGXCPU, false}, EndingSignal{SIGPWR, false}, EndingSignal{SIGSYS, false},
+        EndingSignal{SIGSTKFLT, false}, EndingSignal{SIGIO, false}, EndingSignal{SIGABRT, true},
+        EndingSignal{SIGSEGV, true}, EndingSignal{SIGRTMIN, false}, EndingSignal{SIGRTMAX, false}),
     [](const ::testing::TestParamInfo<EndingSignal>& tested) {
-        return std::string(sigabbrev_np(tested.param.signal));
+        int signal = tested.param.signal;
+        // The C library has no abbreviation for the real-time signals.
+        return signal == SIGRTMIN   ? std::string("RTMIN")
+               : signal == SIGRTMAX ? std::string("RTMAX")
+                                    : std::string(sigabbrev_np(signal));
     });
 
 // A Ctrl-C pressed while the run is stuck on a file that never ends (input

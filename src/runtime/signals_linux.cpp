@@ -75,8 +75,6 @@ constexpr auto watchedSignals = std::to_array<WatchedSignal>({
 });
 
 // The action each signal had when it was first watched, by signal number.
-// The real-time signals are not watched: nothing sends them to a run, and
-// the 31 system calls would cost a run more than a tenth of its own work.
 std::array<struct sigaction, _NSIG> startActions{};
 
 // A signal the run was started with ignored stays ignored: nohup and the
@@ -196,6 +194,12 @@ void watchSignals(void (*discardUnfinished)()) {
     discardHook = discardUnfinished;
     for (const WatchedSignal& watched : watchedSignals) {
         watch(watched.signal, watched.does);
+    }
+    // The real-time signals end a process by default too; the C library
+    // numbers them only at run time. Their 31 calls cost a run about 10 µs
+    // of its 2 ms of CPU time.
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        watch(signal, OnSignal::end);
     }
 }
 
