@@ -74,6 +74,7 @@ install(CODE [[
   set(QUIPZ_BINARY "${QUIPZ_INSTALLED_BINDIR}/quipz")
   set(QUIPZ_CHECK_BINARY "${QUIPZ_INSTALLED_BINDIR}/quipz-check")
   set(QUIPZ_IMPORT_BINARY "${QUIPZ_INSTALLED_BINDIR}/quipz-import")
+  set(QUIPZ_VIEW_BINARY "${QUIPZ_INSTALLED_BINDIR}/quipz-view")
   # Both services run in the one sandbox of service-sandbox.in, which lets
   # a service write in the folder it works in and nowhere else.
   file(READ "${QUIPZ_SOURCE_DIR}/packaging/service-sandbox.in" sandbox)

@@ -2,6 +2,7 @@
 // terminal: every finding of the check on a small quip file of its own, the
 // view's ANSI art and its output errors, and the bad input of both.
 
+#include "held_run.h"
 #include "quip_lines.h"
 #include "run_program.h"
 #include "temp_dir.h"
@@ -9,12 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -304,7 +307,7 @@ TEST_F(BadInputTest, TheCheckSaysWhyAndWhatARunWouldReport) {
 
 TEST_F(BadInputTest, TheViewSaysWhyAndWritesNothing) {
     for (const BadInput& input : badInputs("QUIPZ.BBS")) {
-        for (const char* arguments : {"--no-pause", "--ansi"}) {
+        for (const char* arguments : {"--no-pause", "--ansi", "--to pcboard -o QUIPZ.ANS"}) {
             std::filesystem::remove_all("QUIPZ.BBS");
             CapturedRun result = runOn(input, viewBinary, arguments);
             EXPECT_EQ(result.status, 2) << input.name << " " << arguments;
@@ -351,9 +354,14 @@ TEST_F(CompanionTest, TheAnsiArtHasTheCodesAsSequencesAndOnlyGoesToStandardOutpu
     CapturedRun result = run(viewBinary, "--ansi");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.errors, "");
-    EXPECT_EQ(result.output, "\x1b[2J\x1b[H\x1b[0;37;40m \r\n\r\n \x1b[0;1;36;40m title\r\n "
-                             "\x1b[0;1;36;40m         setup \x1b[0;1;31;40mred\nx @0G@ a@b\r\n "
-                             "\x1b[0;37;40m\r\n\x1b[0m");
+    // The picture, then the Ctrl-Z and the SAUCE record.
+    ASSERT_GT(result.output.size(), 129u);
+    std::size_t picture = result.output.size() - 129;
+    EXPECT_EQ(result.output.substr(0, picture),
+              "\x1b[H\x1b[2J\x1b[0;37;40m \r\n\r\n \x1b[0;1;36;40m title\r\n "
+              "\x1b[0;1;36;40m         setup \x1b[0;1;31;40mred\nx @0G@ a@b\r\n "
+              "\x1b[0;37;40m\r\n\x1b[0m");
+    EXPECT_EQ(result.output.substr(picture, 8), "\x1aSAUCE00");
     EXPECT_EQ(entries(), before);
 }
 
@@ -362,7 +370,7 @@ TEST_F(CompanionTest, TheViewFindsTheBulletinInAnyCase) {
     writeFile("quipz.bbs", bulletin);
     CapturedRun result = run(viewBinary, "--ansi");
     EXPECT_EQ(result.status, 0) << result.errors;
-    EXPECT_EQ(result.output.rfind("\x1b[2J", 0), 0u);
+    EXPECT_EQ(result.output.rfind("\x1b[H\x1b[2J", 0), 0u);
 }
 
 // Where `output` holds a byte that a terminal acts on or cannot read: a C0
@@ -673,6 +681,279 @@ TEST_F(CompanionTest, WithoutATerminalThePauseDoesNotWait) {
     EXPECT_NE(result.output.find("setup"), std::string::npos);
     EXPECT_EQ(result.output.find("Press a key"), std::string::npos);
     EXPECT_EQ(result.output.find("@PAUSE@"), std::string::npos);
+}
+
+// -- The export to a file ----------------------------------------------------
+
+const std::string oldExport = "yesterday's picture\r\n";
+// Before the program, as the fixture runs it: a date that SAUCE records take.
+const std::string epoch = "env SOURCE_DATE_EPOCH=1772409600 ";
+
+class ExportTest : public CompanionTest {
+  protected:
+    ExportTest() {
+        writeFile("QUIPZ.BBS", bulletin);
+        writeFile("QUIPZ.ANS", oldExport);
+    }
+    /// What the export writes to standard output.
+    std::string exported(const std::string& format) {
+        CapturedRun result = run(viewBinary, "--to " + format, epoch);
+        EXPECT_EQ(result.status, 0) << result.errors;
+        return result.output;
+    }
+};
+
+struct CommandCase {
+    const char* arguments;
+    int status;
+    const char* errors; // within standard error; "" for none at all
+};
+
+// A wrong command line says why, writes nothing and leaves the output as
+// it was; what it may hold otherwise is taken as it comes.
+TEST_F(ExportTest, TheCommandLineOfTheExport) {
+    const CommandCase cases[] = {
+        {"--to gif -o QUIPZ.ANS", 2,
+         "quipz-view: unknown format 'gif' (the formats are ansi, pcboard, pipe, ctrl-a, "
+         "utf8)\nTry 'quipz-view --help' for more information.\n"},
+        {"-o QUIPZ.ANS", 2, "--output needs --to FORMAT"},
+        {"--no-sauce", 2, "--no-sauce needs --to FORMAT"},
+        {"--ansi --to pipe -o QUIPZ.ANS", 2, "--ansi and --to pipe ask for two formats"},
+        {"--to", 2, "option --to needs an argument"},
+        {"-o", 2, "option -o needs an argument"},
+        {"--output=QUIPZ.ANS --to", 2, "needs an argument"},
+        {"--to=ansi --ansi", 0, ""},
+        {"-tPCBoard --no-sauce", 0, ""},
+        {"-t CTRL-A -s", 0, ""},
+        {"--to pipe -o -", 0, ""},
+        {"--to pipe -o ''", 2, "--output needs the name of a file"},
+    };
+    for (const CommandCase& c : cases) {
+        std::vector<std::string> before = entries();
+        CapturedRun result = run(viewBinary, c.arguments, epoch);
+        EXPECT_EQ(result.status, c.status) << c.arguments << ": " << result.errors;
+        if (*c.errors == '\0') {
+            EXPECT_EQ(result.errors, "") << c.arguments;
+            EXPECT_NE(result.output, "") << c.arguments;
+        } else {
+            EXPECT_NE(result.errors.find(c.errors), std::string::npos)
+                << c.arguments << ": " << result.errors;
+            EXPECT_EQ(result.output, "") << c.arguments;
+        }
+        EXPECT_EQ(readText("QUIPZ.ANS"), oldExport) << c.arguments;
+        EXPECT_EQ(entries(), before) << c.arguments;
+    }
+}
+
+// A SOURCE_DATE_EPOCH that is no count of seconds stops an export that
+// would date a SAUCE record, and no other.
+TEST_F(ExportTest, AMalformedSourceDateEpoch) {
+    const CommandCase cases[] = {
+        {"--to ansi -o QUIPZ.ANS", 2,
+         "quipz-view: SOURCE_DATE_EPOCH is '2026-03-02', not a count of seconds since 1970"},
+        {"--to pcboard", 2, "SOURCE_DATE_EPOCH is '2026-03-02'"},
+        {"--to ansi --no-sauce", 0, ""},
+        {"--to utf8", 0, ""},
+        {"--no-pause", 0, ""},
+    };
+    for (const CommandCase& c : cases) {
+        CapturedRun result = run(viewBinary, c.arguments, "env SOURCE_DATE_EPOCH=2026-03-02");
+        EXPECT_EQ(result.status, c.status) << c.arguments << ": " << result.errors;
+        if (*c.errors == '\0') {
+            EXPECT_EQ(result.errors, "") << c.arguments;
+        } else {
+            EXPECT_NE(result.errors.find(c.errors), std::string::npos)
+                << c.arguments << ": " << result.errors;
+        }
+        EXPECT_EQ(readText("QUIPZ.ANS"), oldExport) << c.arguments;
+    }
+}
+
+struct ReplaceCase {
+    const char* name;
+    std::string setUp;     // shell commands run first
+    std::string arguments; // after --to FORMAT
+    std::string written;   // the file that gets the picture
+    unsigned mode;         // its mode afterwards, a new file's as the umask leaves it
+    const char* link = ""; // a link that stays one
+};
+
+// The file named is replaced with what standard output would get, found as
+// a run finds its files, its mode kept; the names start where the command
+// was given; nothing is printed.
+TEST_F(ExportTest, TheOutputIsReplacedWithItsModeKept) {
+    mode_t mask = umask(0);
+    umask(mask);
+    const unsigned created = 0666 & ~mask;
+    const ReplaceCase cases[] = {
+        {"Existing", "chmod 640 QUIPZ.ANS", "-o QUIPZ.ANS", "QUIPZ.ANS", 0640},
+        {"New", "rm QUIPZ.ANS", "--output=NEW.ANS", "NEW.ANS", created},
+        {"ACaseVariant", "mv QUIPZ.ANS quipz.ans; chmod 600 quipz.ans", "-o QUIPZ.ANS", "quipz.ans",
+         0600},
+        {"ThroughALink", "mkdir art; mv QUIPZ.ANS art/today.ans; ln -s art/today.ans QUIPZ.ANS",
+         "-o QUIPZ.ANS", "art/today.ans", 0644, "QUIPZ.ANS"},
+        {"InAnotherFolder", "mkdir board out; cp QUIPZ.BBS board/",
+         "-o out/QUIPZ.ANS board/QUIPZ.BBS", "out/QUIPZ.ANS", created},
+    };
+    for (const char* format : {"ansi", "pipe"}) {
+        std::string picture = exported(format);
+        for (const ReplaceCase& c : cases) {
+            std::filesystem::remove_all("art");
+            std::filesystem::remove_all("board");
+            std::filesystem::remove_all("out");
+            for (const char* name : {"QUIPZ.ANS", "quipz.ans", "NEW.ANS"}) {
+                std::filesystem::remove(name);
+            }
+            writeFile("QUIPZ.ANS", oldExport);
+            chmod("QUIPZ.ANS", 0644);
+            ASSERT_EQ(runInDirectory(dir.path(), c.setUp).status, 0) << c.name;
+            CapturedRun result =
+                run(viewBinary, "--to " + std::string(format) + " " + c.arguments, epoch);
+            EXPECT_EQ(result.status, 0) << c.name << ": " << result.errors;
+            EXPECT_EQ(result.output + result.errors, "") << c.name;
+            EXPECT_EQ(readText(c.written), picture) << c.name << " " << format;
+            struct stat status {};
+            ASSERT_EQ(stat(c.written.c_str(), &status), 0) << c.name;
+            EXPECT_EQ(status.st_mode & 07777, c.mode) << c.name << " " << format;
+            if (*c.link != '\0') {
+                EXPECT_TRUE(std::filesystem::is_symlink(c.link)) << c.name;
+            }
+        }
+    }
+    EXPECT_EQ(readText("QUIPZ.BBS"), bulletin);
+}
+
+struct OutputFault {
+    const char* name;
+    std::string setUp;  // shell commands run first
+    std::string prefix; // before the program
+    std::string output; // -o
+    int status;
+    std::string says; // within standard error
+};
+
+// Every failure of the output says why with status 1 (2 for an output that
+// is the display file itself), and leaves the old file as it was and
+// nothing beside it.
+TEST_F(ExportTest, AFailedOutputLeavesTheOldFileAndNothingElse) {
+    const std::string inject = "strace -qq -o /dev/null -e trace=write,rename,renameat,renameat2 "
+                               "-e inject=";
+    const OutputFault cases[] = {
+        {"DevFull", "", "", "/dev/full", 1, "quipz-view: /dev/full: No space left on device"},
+        {"DiskFull", "", inject + "write:error=ENOSPC:when=1 ", "QUIPZ.ANS", 1,
+         "quipz-view: QUIPZ.ANS: No space left on device"},
+        {"SizeLimit", "", "prlimit --fsize=100 ", "QUIPZ.ANS", 1,
+         "quipz-view: QUIPZ.ANS: File too large"},
+        {"RenameFails", "", inject + "rename,renameat,renameat2:error=EIO ", "QUIPZ.ANS", 1,
+         "quipz-view: QUIPZ.ANS: Input/output error"},
+        {"ReadOnlyFile", "chmod 444 QUIPZ.ANS", "", "QUIPZ.ANS", 1,
+         "quipz-view: QUIPZ.ANS: Permission denied"},
+        {"ADirectory", "mkdir art", "", "art", 1, "quipz-view: art: Is a directory"},
+        {"NoSuchFolder", "", "", "none/QUIPZ.ANS", 1,
+         "quipz-view: none/: No such file or directory"},
+        {"TheDisplayFile", "", "", "QUIPZ.BBS", 2,
+         "quipz-view: QUIPZ.BBS: the output is the display file itself, which is only ever read"},
+        {"TheDisplayFileByALink", "ln -s QUIPZ.BBS link.bbs", "", "link.bbs", 2,
+         "the output is the display file itself"},
+        {"TheDisplayFileByAnotherName", "ln QUIPZ.BBS other.bbs", "", "other.bbs", 2,
+         "the output is the display file itself"},
+        {"TheDisplayFileInAnyCase", "", "", "quipz.bbs", 2,
+         "quipz-view: QUIPZ.BBS: the output is the display file itself"},
+    };
+    for (const OutputFault& c : cases) {
+        ASSERT_EQ(runInDirectory(dir.path(), c.setUp).status, 0) << c.name;
+        std::vector<std::string> before = entries();
+        CapturedRun result = run(viewBinary, "--to ansi -o " + c.output, c.prefix + epoch);
+        EXPECT_EQ(result.status, c.status) << c.name << ": " << result.errors;
+        EXPECT_EQ(result.output, "") << c.name;
+        EXPECT_NE(result.errors.find(c.says), std::string::npos) << c.name << ": " << result.errors;
+        EXPECT_EQ(readText("QUIPZ.ANS"), oldExport) << c.name;
+        EXPECT_EQ(readText("QUIPZ.BBS"), bulletin) << c.name;
+        EXPECT_EQ(entries(), before) << c.name;
+        runInDirectory(dir.path(), "chmod 644 QUIPZ.ANS; rm -rf art link.bbs other.bbs");
+    }
+}
+
+// A folder that the command may not create in, as another account than
+// root, which may create anywhere: the export says so and makes nothing.
+TEST_F(ExportTest, AReadOnlyFolderGetsNothing) {
+    std::filesystem::create_directory("shown");
+    chmod("shown", 0555);
+    const bool asRoot = geteuid() == 0;
+    if (asRoot) {
+        std::filesystem::copy_file(viewBinary, "program");
+        chmod(dir.path().c_str(), 0755);
+    }
+    CapturedRun result = asRoot ? run("./program", "--to ansi -o shown/QUIPZ.ANS", asNobody)
+                                : run(viewBinary, "--to ansi -o shown/QUIPZ.ANS");
+    EXPECT_EQ(result.status, 1) << result.errors;
+    EXPECT_EQ(result.errors, "quipz-view: shown/QUIPZ.ANS: Permission denied\n");
+    EXPECT_TRUE(std::filesystem::is_empty("shown"));
+    chmod("shown", 0755);
+}
+
+// A signal as the export writes: one it can act on takes the new file away
+// with it; after a SIGKILL, which it cannot, the next export clears up.
+TEST_F(ExportTest, ASignalDuringTheWriteLeavesTheOldFile) {
+    std::vector<std::string> before = entries();
+    for (const char* signal : {"SIGTERM", "SIGHUP", "SIGKILL"}) {
+        CapturedRun result = run(viewBinary, "--to ansi -o QUIPZ.ANS",
+                                 "strace -qq -o /dev/null -e trace=write -e inject=write:signal=" +
+                                     std::string(signal) + ":when=1 ");
+        EXPECT_NE(result.status, 0) << signal;
+        EXPECT_EQ(readText("QUIPZ.ANS"), oldExport) << signal;
+        if (std::string(signal) != "SIGKILL") {
+            EXPECT_EQ(entries(), before) << signal;
+        }
+    }
+    CapturedRun next = run(viewBinary, "--to ansi -o QUIPZ.ANS", epoch);
+    EXPECT_EQ(next.status, 0) << next.errors;
+    EXPECT_EQ(readText("QUIPZ.ANS"), exported("ansi"));
+    EXPECT_EQ(entries().size(), before.size());
+}
+
+// A reader that copies the file over and over while exports replace it,
+// one of them held after its write, sees only whole files: the old one or
+// one of the new ones. (The held run keeps its log beside the folder.)
+TEST_F(ExportTest, AReaderSeesOnlyWholeFiles) {
+    const std::string board = dir.path() + "/board";
+    std::filesystem::create_directory(board);
+    writeFile(board + "/QUIPZ.BBS", bulletin);
+    writeFile(board + "/OTHER.BBS", "@CLS@@1E@" + std::string(4000, 'o') + "\r\n");
+    writeFile(board + "/QUIPZ.ANS", oldExport);
+    auto exportIn = [&](const std::string& arguments) {
+        return runCapturing(board, environment + epoch + programCommand(viewBinary) +
+                                       " --to ansi " + arguments);
+    };
+    const std::string one = exportIn("QUIPZ.BBS").output;
+    const std::string other = exportIn("OTHER.BBS").output;
+    std::atomic<bool> done = false;
+    std::atomic<int> reads = 0;
+    std::vector<std::string> torn;
+    std::thread reader([&] {
+        while (!done) {
+            std::string seen = readText(board + "/QUIPZ.ANS");
+            if (seen != oldExport && seen != one && seen != other) {
+                torn.push_back(seen);
+            }
+            ++reads;
+        }
+    });
+    HeldRun held(board, "export ASAN_OPTIONS=detect_leaks=0 SOURCE_DATE_EPOCH=1772409600; ",
+                 "write", programCommand(viewBinary) + " --to ansi -o QUIPZ.ANS");
+    EXPECT_TRUE(held.held());
+    EXPECT_EQ(readText(board + "/QUIPZ.ANS"), oldExport);
+    EXPECT_EQ(held.finish(), 0);
+    EXPECT_EQ(readText(board + "/QUIPZ.ANS"), one);
+    for (int i = 0; i < 40; ++i) {
+        CapturedRun result =
+            exportIn(std::string("-o QUIPZ.ANS ") + (i % 2 ? "QUIPZ.BBS" : "OTHER.BBS"));
+        EXPECT_EQ(result.status, 0) << result.errors;
+    }
+    done = true;
+    reader.join();
+    EXPECT_GT(reads, 40);
+    EXPECT_TRUE(torn.empty()) << "a file of " << (torn.empty() ? 0 : torn[0].size()) << " bytes";
 }
 
 } // namespace

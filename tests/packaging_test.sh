@@ -164,6 +164,15 @@ expect_contents() {
         "$examples/quipz.crontab" || fail "quipz.crontab shows no import before the run"
     grep -qxF "${daily}$bindir/quipz-check && $bindir/quipz" "$examples/quipz.crontab" ||
         fail "quipz.crontab shows no check before the run"
+    # The export for a board that takes ANSI, as commented lines of each
+    # example: after the run, from the bulletin the run wrote.
+    local export_line="$bindir/quipz-view --to ansi -o QUIPZ.ANS QUIPZ.BBS"
+    for service in quipz.service quipz@.service; do
+        grep -qxF "#ExecStartPost=$export_line" "$examples/$service" ||
+            fail "$service shows no export after the run"
+    done
+    grep -qxF "#0 0 * * *  sleep \$(shuf -i 0-3599 -n 1) && cd /srv/bbs/display && $bindir/quipz && $export_line" \
+        "$examples/quipz.crontab" || fail "quipz.crontab shows no export after the run"
     grep -q '@QUIPZ' "$examples/quipz.service" "$examples/quipz@.service" "$examples/quipz.crontab" &&
         fail "a placeholder was left unfilled"
     return 0
@@ -340,7 +349,7 @@ status=0
 status=0
 (cd "$run" && "${emulator[@]}" "$unpacked/usr/bin/quipz-view" --ansi >"$scratch/ansi" 2>"$scratch/stderr") || status=$?
 [ "$status" -eq 0 ] || fail "the packaged quipz-view --ansi ended with status $status"
-grep -q $'^\e\\[2J' "$scratch/ansi" && ! grep -q '@PAUSE@' "$scratch/ansi" ||
+grep -q $'^\e\\[H\e\\[2J' "$scratch/ansi" && ! grep -q '@PAUSE@' "$scratch/ansi" ||
     fail "the packaged quipz-view --ansi wrote no ANSI art of the bulletin"
 
 echo "== the crontab's collection case and guard, as cron runs them"
@@ -388,6 +397,21 @@ cp "$source/samples/QUIPZ.TXT" "$daily/QUIPZ.TXT"
 run_job "$(cron_job quipz-check)"
 [ "$status" -eq 0 ] && [ ! -s "$scratch/job" ] && [ -f "$daily/QUIPZ.BBS" ] ||
     fail "the crontab's guard stopped a run on a clean file ($status): $(cat "$scratch/job")"
+
+echo "== the crontab's export line, as cron runs it"
+# Its commented line, run as the others are, in the same folder: QUIPZ.BBS
+# as the run writes it, QUIPZ.ANS the view's ANSI art of it, and nothing
+# printed.
+rm -f "$daily/QUIPZ.BBS"
+SOURCE_DATE_EPOCH=1772409600 run_job "$(cron_job quipz-view)"
+[ "$status" -eq 0 ] && [ ! -s "$scratch/job" ] ||
+    fail "the crontab's export line ended with $status: $(cat "$scratch/job")"
+(cd "$daily" && SOURCE_DATE_EPOCH=1772409600 "${emulator[@]}" "$unpacked/usr/bin/quipz-view" \
+    --to ansi >"$scratch/expected.ans") || fail "the packaged quipz-view --to ansi failed"
+cmp -s "$daily/QUIPZ.ANS" "$scratch/expected.ans" ||
+    fail "the crontab's export line wrote no ANSI art of the day's bulletin"
+[ "$(ls "$daily")" = $'QUIPZ.ANS\nQUIPZ.BBS\nQUIPZ.TXT' ] ||
+    fail "the crontab's export line left: $(ls "$daily")"
 
 echo "== the manual pages"
 for page in "$prefix"/share/man/man1/*.1.gz "$unpacked"/usr/share/man/man1/*.1.gz; do
@@ -444,7 +468,8 @@ echo "== the systemd units"
 if command -v systemd-analyze >/dev/null; then
     # verify wants ExecStart= to exist and man:quipz(1) to resolve: the
     # installed copies name the installed program; the packaged ones name
-    # /usr/bin/quipz, so copies of them are pointed at the unpacked program.
+    # /usr/bin/quipz, so copies of them are pointed at the unpacked program,
+    # with the export after the run taken in.
     # An unknown key is only a warning to verify, so any output fails too.
     # A template is verified as an instance of it.
     verify() {
@@ -458,7 +483,8 @@ if command -v systemd-analyze >/dev/null; then
     units=$scratch/units
     mkdir "$units"
     for unit in "${unit_files[@]}"; do
-        sed "s|^ExecStart=/usr/bin/quipz\$|ExecStart=$unpacked/usr/bin/quipz|" \
+        sed -e "s|^ExecStart=/usr/bin/quipz\$|ExecStart=$unpacked/usr/bin/quipz|" \
+            -e "s|^#ExecStartPost=/usr/bin/|ExecStartPost=$unpacked/usr/bin/|" \
             "$unpacked/usr/share/doc/quipz/examples/$unit" >"$units/$unit"
     done
     verify "$unpacked/usr/share/man" "${unit_files[@]/#/$units/}"
@@ -511,15 +537,20 @@ if command -v bwrap >/dev/null && bwrap --ro-bind / / --unshare-net true 2>/dev/
     while folder=$(dirname "$folder") && [ "$folder" != / ]; do
         parents=(--perms 0755 --dir "$folder" "${parents[@]}")
     done
+    # Runs the packaged quipz in FOLDER, or the program and arguments given
+    # after FOLDER.
     sandboxed() {
+        local folder=$1
+        shift
+        [ $# -gt 0 ] || set -- "$unpacked/usr/bin/quipz"
         bwrap --ro-bind / / --tmpfs /tmp --tmpfs /home --tmpfs /root --dev /dev --proc /proc \
             "${parents[@]}" --ro-bind "$scratch" "$scratch" \
             --bind "$sandbox/display" "$sandbox/display" \
             --unshare-net --unshare-ipc --unshare-uts --unshare-pid --new-session \
-            --die-with-parent --chdir "$1" \
+            --die-with-parent --chdir "$folder" \
             setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all \
             --bounding-set=-all --no-new-privs \
-            sh -c "umask $umask_value && exec \"\$@\"" sh "${emulator[@]}" "$unpacked/usr/bin/quipz"
+            sh -c "umask $umask_value && exec \"\$@\"" sh "${emulator[@]}" "$@"
     }
     # Side by side: each run waits a second in its splash screen.
     for folder in display elsewhere; do
@@ -542,6 +573,15 @@ if command -v bwrap >/dev/null && bwrap --ro-bind / / --unshare-net true 2>/dev/
             "$(cat "$scratch/elsewhere.status"): $(cat "$scratch/elsewhere.out")"
     fi
     [ ! -e "$sandbox/elsewhere/QUIPZ.BBS" ] || fail "a read-only folder got a bulletin"
+    # The export after the run, as ExecStartPost= runs it in the same sandbox.
+    status=0
+    sandboxed "$sandbox/display" "$unpacked/usr/bin/quipz-view" --to ansi -o QUIPZ.ANS QUIPZ.BBS \
+        </dev/null >"$scratch/export.out" 2>&1 || status=$?
+    [ "$status" -eq 0 ] && [ ! -s "$scratch/export.out" ] ||
+        fail "the sandboxed export ended with $status: $(cat "$scratch/export.out")"
+    mode=$(stat -c '%a %u' "$sandbox/display/QUIPZ.ANS" 2>/dev/null || true)
+    [ "$mode" = "$(printf '%o' $((0666 & ~umask_value))) 65534" ] ||
+        fail "the sandboxed export's file has mode and owner '$mode'"
 else
     echo "SKIP: bwrap is not installed or cannot make a sandbox here"
 fi
@@ -602,6 +642,12 @@ EOF
         fail "the traced import failed"
     check_calls "$scratch/trace" ||
         fail "the import makes system calls that the service's SystemCallFilter= refuses"
+    # The export, as the service's ExecStartPost= runs it after the run.
+    (cd "$traced" && ASAN_OPTIONS=detect_leaks=0 setsid -w strace -f -qq -o "$scratch/trace" \
+        "$unpacked/usr/bin/quipz-view" --to ansi -o QUIPZ.ANS QUIPZ.BBS </dev/null >/dev/null 2>&1) ||
+        fail "the traced export failed"
+    check_calls "$scratch/trace" ||
+        fail "the export makes system calls that the service's SystemCallFilter= refuses"
 else
     echo "SKIP: strace or systemd-analyze is not installed; the system calls were not checked"
 fi

@@ -1,10 +1,8 @@
-#include "companions/ansi_art.h"
 #include "companions/display_codes.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -88,34 +86,6 @@ TEST(DisplayTokens, MalformedColourCodes) {
     };
     for (const auto& [text, malformed] : cases) {
         EXPECT_EQ(startsMalformedColourCode(bytesOf(text)), malformed) << text;
-    }
-}
-
-std::string ansiOf(const std::string& text) {
-    std::vector<std::uint8_t> out = ansiArtOf(bytesOf(text));
-    return {out.begin(), out.end()};
-}
-
-TEST(AnsiArt, CodesBecomeSequencesAndTextStays) {
-    EXPECT_EQ(ansiOf("@CLS@@07@ \r\n"), "\x1b[2J\x1b[H\x1b[0;37;40m \r\n\x1b[0m");
-    EXPECT_EQ(ansiOf(" @PAUSE@@07@\r\n"), " \x1b[0;37;40m\r\n\x1b[0m");
-    EXPECT_EQ(ansiOf("a@b @0G@\n"), "a@b @0G@\n\x1b[0m");
-}
-
-TEST(AnsiArt, AttributesInTheTerminalsColourOrder) {
-    struct Case {
-        TextAttribute attribute;
-        const char* sequence;
-    };
-    const Case cases[] = {
-        {0x07, "\x1b[0;37;40m"},     {0x0B, "\x1b[0;1;36;40m"}, {0x09, "\x1b[0;1;34;40m"},
-        {0x0C, "\x1b[0;1;31;40m"},   {0x1F, "\x1b[0;1;37;44m"}, {0x64, "\x1b[0;31;43m"},
-        {0xCE, "\x1b[0;1;33;41;5m"},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::uint8_t> sequence = ansiArtAttribute(c.attribute);
-        EXPECT_EQ(std::string(sequence.begin(), sequence.end()), c.sequence)
-            << static_cast<int>(c.attribute);
     }
 }
 

@@ -1,22 +1,31 @@
 // quipz-view: shows a display file as a caller with an ANSI terminal sees it
-// on the board, or writes it as an ANSI art file.
+// on the board, or writes it in the codes of another kind of board.
 
-#include "companions/ansi_art.h"
 #include "companions/companion.h"
 #include "companions/display_codes.h"
+#include "companions/display_export.h"
 #include "companions/quoting.h"
+#include "companions/sauce.h"
 #include "companions/view_console_host.h"
 #include "companions/whole_file.h"
+#include "host/host_file.h"
+#include "host/source_file.h"
+#include "runtime/ascii_case.h"
 #include "runtime/byte_string.h"
 #include "runtime/posix_io.h"
 #include "screen/console.h"
+#include "textfile/line_file.h"
 #include "textmode/code_page_437.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -25,25 +34,37 @@ namespace {
 
 constexpr const char* usage =
     "Usage: quipz-view [OPTION]... [FILE]\n"
+    "  or:  quipz-view --to FORMAT [-o OUTPUT] [OPTION]... [FILE]\n"
     "Show the display file FILE (QUIPZ.BBS by default) as a caller with an ANSI\n"
     "terminal sees it on the board: @CLS@ clears the screen, @xx@ sets the\n"
     "colours, @PAUSE@ waits for a key; 80 columns of code page 437.\n"
+    "Or write the same picture for a board that reads other codes.\n"
     "\n"
-    "  -n, --no-pause  do not wait for a key at @PAUSE@\n"
-    "  -a, --ansi      write the file as ANSI art to standard output instead\n"
-    "  -h, --help      show this help and exit\n"
-    "  -V, --version   show the version and exit\n"
+    "  -n, --no-pause       do not wait for a key at @PAUSE@\n"
+    "  -t, --to=FORMAT      write the file in FORMAT instead of showing it:\n"
+    "                         ansi     ANSI art, code page 437, with SAUCE\n"
+    "                         pcboard  @X colour codes, with SAUCE\n"
+    "                         pipe     pipe codes (|00-|31, |CL, |PA)\n"
+    "                         ctrl-a   Ctrl-A codes\n"
+    "                         utf8     ANSI art in UTF-8, for today's terminals\n"
+    "  -o, --output=OUTPUT  replace OUTPUT whole with it, not standard output;\n"
+    "                         - is standard output\n"
+    "  -s, --no-sauce       leave out the SAUCE record of ansi and pcboard\n"
+    "  -a, --ansi           the same as --to ansi\n"
+    "  -h, --help           show this help and exit\n"
+    "  -V, --version        show the version and exit\n"
     "\n"
-    "Exit status: 0 when the file was shown, 1 when standard output could not\n"
-    "be written, 2 when the file cannot be read (or is binary, or larger than\n"
-    "1 MiB).\n";
+    "Exit status: 0 when the file was shown or written, 1 when the output could\n"
+    "not be written, 2 when the file cannot be read (or is binary, or larger\n"
+    "than 1 MiB) or the command line is wrong.\n";
 
 constexpr auto pausePrompt = cp437("Press a key to go on");
 
 constexpr int statusStopped = 130; // 128 + SIGINT, as a shell reports Ctrl-C
 
 // Reads the whole file by the run's own file services, up to the bound.
-bool readDisplayFile(const NamedFile& file, std::vector<std::uint8_t>& bytes) {
+bool readDisplayFile(const NamedFile& file, std::vector<std::uint8_t>& bytes,
+                     std::optional<HostFileIdentity>& identity) {
     WholeFile read = readWholeFile(file.entry);
     std::string shown = quotedName(shownAsFound(file));
     if (read.code != 0) {
@@ -62,6 +83,9 @@ bool readDisplayFile(const NamedFile& file, std::vector<std::uint8_t>& bytes) {
         return false;
     }
     bytes = std::move(read.bytes);
+    if (read.identified) {
+        identity = read.identity;
+    }
     return true;
 }
 
@@ -114,11 +138,114 @@ bool show(std::span<const std::uint8_t> bytes, bool pauses) {
     return true;
 }
 
-bool writeAll(const std::vector<std::uint8_t>& bytes) {
+// What the command line asks of an export.
+struct ExportRequest {
+    ExportFormat format;
+    bool sauce;
+    CalendarDate date;
+    /// Whether a file is replaced, rather than standard output written.
+    bool toFile;
+    /// The file to replace.
+    std::string output;
+};
+
+bool writeToStandardOutput(const std::vector<std::uint8_t>& bytes) {
     StoreResult stored = storeAll(STDOUT_FILENO, bytes.data(), bytes.size());
     if (stored.stored < bytes.size()) {
         printError(std::string("standard output: ") +
                    std::strerror(stored.error != 0 ? stored.error : EIO));
+        return false;
+    }
+    return true;
+}
+
+// The new content of a file being replaced goes with the process: a signal
+// that ends it takes the new file away too, and the old one stays.
+void endBySignal(int signal) {
+    hostDiscardUnfinished();
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+// Whether `entry` of the current directory, opened as the host opens it,
+// is the display file that was read, under any name or through a link: it
+// is only ever read.
+bool isTheDisplayFile(const std::string& entry,
+                      const std::optional<HostFileIdentity>& displayFile) {
+    static std::uint8_t scratch[lineFileBufferSize];
+    HostOpen existing = hostOpenExisting(entry.c_str(), scratch, sizeof scratch);
+    if (existing.code != 0) {
+        return false;
+    }
+    HostFileIdentity identity;
+    bool same =
+        displayFile && hostFileIdentity(existing.file, identity) && identity == *displayFile;
+    hostClose(existing.file);
+    return same;
+}
+
+// Writes `bytes` to the output the request names, from the folder the names
+// of the command line start in. Gives the status to end with.
+int writeExport(const ExportRequest& request, const std::vector<std::uint8_t>& bytes,
+                int startFolder, const std::optional<HostFileIdentity>& displayFile) {
+    if (!request.toFile) {
+        return writeToStandardOutput(bytes) ? statusClean : statusWarnings;
+    }
+    if (fchdir(startFolder) != 0) {
+        printError(std::string("the folder the command was given in: ") + std::strerror(errno));
+        return statusWarnings;
+    }
+    NamedFile file;
+    if (!enterFolderOf(request.output, file)) {
+        return statusWarnings;
+    }
+    std::string shown = quotedName(shownAsFound(file));
+    if (isTheDisplayFile(file.entry, displayFile)) {
+        printError(shown + ": the output is the display file itself, which is only ever read");
+        return statusCannotRead;
+    }
+    WholeFileWrite wrote = replaceWholeFile(file.entry, bytes);
+    if (wrote.code != 0) {
+        printError(shown + ": " + std::strerror(wrote.error));
+        return statusWarnings;
+    }
+    return statusClean;
+}
+
+// Reads what the command line asks of an export into `request`: a format,
+// --ansi agreeing with it, an output only with a format, and the date of a
+// SAUCE record. Gives false after printing why.
+bool readExportRequest(bool ansi, bool toGiven, std::string to, bool outputGiven,
+                       const std::string& output, bool noSauce, ExportRequest& request) {
+    if (ansi) {
+        if (toGiven && !sameIgnoringCase(to.c_str(), "ansi")) {
+            printUsageError("--ansi and --to " + quotedName(to) + " ask for two formats");
+            return false;
+        }
+        to = "ansi";
+    } else if (!toGiven) {
+        printUsageError(std::string(outputGiven ? "--output" : "--no-sauce") +
+                        " needs --to FORMAT: the view itself goes to the terminal");
+        return false;
+    }
+    std::optional<ExportFormat> format = exportFormatNamed(to);
+    if (!format) {
+        printUsageError("unknown format " + quotedName(to, Quotes::always) + " (the formats are " +
+                        exportFormatNames() + ")");
+        return false;
+    }
+    if (outputGiven && output.empty()) {
+        printUsageError("--output needs the name of a file, or - for standard output");
+        return false;
+    }
+    request.format = *format;
+    request.sauce = !noSauce && sauceFileTypeOf(*format) != 0;
+    request.toFile = outputGiven && output != "-";
+    request.output = output;
+    if (request.sauce && !sauceDate(std::getenv("SOURCE_DATE_EPOCH"), request.date)) {
+        printError("SOURCE_DATE_EPOCH is " +
+                   quotedName(std::getenv("SOURCE_DATE_EPOCH"), Quotes::always) +
+                   ", not a count of seconds since 1970 that ends before the year 10000");
         return false;
     }
     return true;
@@ -130,19 +257,47 @@ int main(int argc, char** argv) {
     setProgramName("quipz-view");
     bool noPause = false;
     bool ansi = false;
-    const CommandFlag flags[] = {{"no-pause", 'n', &noPause}, {"ansi", 'a', &ansi}};
+    bool noSauce = false;
+    bool toGiven = false;
+    bool outputGiven = false;
+    std::string to;
+    std::string output;
+    const CommandFlag flags[] = {
+        {"no-pause", 'n', &noPause}, {"ansi", 'a', &ansi}, {"no-sauce", 's', &noSauce}};
+    const CommandOption options[] = {{"to", 't', &to, &toGiven},
+                                     {"output", 'o', &output, &outputGiven}};
     std::string named;
-    int status = readCommandLine(argc, argv, {flags, usage, "shown", "QUIPZ.BBS"}, named);
+    int status = readCommandLine(argc, argv, {flags, usage, "shown", "QUIPZ.BBS", options}, named);
     if (status != statusGoOn) {
         return status;
     }
-    NamedFile file;
-    std::vector<std::uint8_t> bytes;
-    if (!enterFolderOf(named, file) || !readDisplayFile(file, bytes)) {
+    bool exporting = ansi || toGiven || outputGiven || noSauce;
+    ExportRequest request{};
+    if (exporting && !readExportRequest(ansi, toGiven, to, outputGiven, output, noSauce, request)) {
         return statusCannotRead;
     }
-    if (ansi) {
-        return writeAll(ansiArtOf(bytes)) ? statusClean : statusWarnings;
+    // The output's name starts in the folder the command was given in, not
+    // in the display file's.
+    int startFolder = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    NamedFile file;
+    std::vector<std::uint8_t> bytes;
+    std::optional<HostFileIdentity> displayFile;
+    if (!enterFolderOf(named, file) || !readDisplayFile(file, bytes, displayFile)) {
+        return statusCannotRead;
+    }
+    if (exporting) {
+        if (request.toFile) {
+            watchEndingSignals(endBySignal);
+            // A limit on the file's size fails the write, which says so,
+            // rather than killing the view with a new file left behind.
+            ::signal(SIGXFSZ, SIG_IGN);
+        }
+        ExportedFile exported = exportDisplayFile(bytes, request.format);
+        if (request.sauce) {
+            appendSauceRecord(exported.bytes, sauceFileTypeOf(request.format), exported.rows,
+                              request.date);
+        }
+        return writeExport(request, exported.bytes, startFolder, displayFile);
     }
     ViewTerminal view = viewOpen();
     consoleStart(view.rows, terminalSetUpAttribute);

@@ -1,13 +1,16 @@
 // A file that a companion reads whole, found and opened as a run opens it,
 // and read in pieces up to a bound, so that no input (/dev/zero, a FIFO fed
 // without end, a huge sparse file) makes it read for ever or grow without
-// bound.
+// bound; and a file that a companion writes whole, replaced as a run
+// replaces the bulletin.
 #pragma once
 
 #include "host/host_file.h"
+#include "host/source_file.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,10 @@ struct WholeFile {
     int error = 0;
     /// The file holds more than maxWholeFileSize bytes; reading stopped there.
     bool tooLarge = false;
+    /// Whether the host told the file's identity while it was open, and the
+    /// identity, by which the file is known under any other name.
+    bool identified = false;
+    HostFileIdentity identity{};
     /// A second open of the file reads its bytes again (hostReadsAgain): a
     /// regular file, not a pipe or FIFO, whose bytes are gone once read.
     bool readsAgain = false;
@@ -44,3 +51,19 @@ WholeFile readWholeFile(const std::string& entry);
 /// Reads the open file `file` (the standard input) from where it stands, as
 /// readWholeFile reads a file it has opened; leaves it open.
 WholeFile readWholeInput(HostFile file);
+
+struct WholeFileWrite {
+    /// 0 when the file was replaced; else the code a run would report.
+    std::uint8_t code = 0;
+    /// The errno value of that failure, never 0 when `code` is not: EISDIR
+    /// for a directory, EACCES for a file the host refuses by its
+    /// permission bits.
+    int error = 0;
+};
+
+/// Replaces the file `entry` of the current directory with `bytes` by the
+/// host's replacement, as a run replaces the bulletin: found as
+/// readWholeFile finds it, written beside it and put in its place whole,
+/// with its mode; on a failure the old file stays as it was and nothing is
+/// left beside it.
+WholeFileWrite replaceWholeFile(const std::string& entry, std::span<const std::uint8_t> bytes);

@@ -1,0 +1,67 @@
+// A display file written out for boards that read other codes than the
+// board's "@" codes, and for the terminals of today. Every format shows the
+// same cells as the display file: each character with the colours the file
+// gives it at that point, the screen cleared where the file clears it, a
+// pause where it pauses (where the format has one).
+#pragma once
+
+#include "textmode/video_buffer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class ExportFormat : std::uint8_t {
+    ansi,    ///< ANSI art: code page 437, "ESC[" sequences of the PC's ANSI terminals
+    pcboard, ///< "@X" colour codes, "@CLS@", "@PAUSE@"
+    pipe,    ///< pipe codes: "|00"-"|31", "|CL", "|PA"
+    ctrlA,   ///< Ctrl-A codes: byte 1 and a letter or digit
+    utf8,    ///< the ANSI art with every character as UTF-8
+};
+
+/// The format called `name` on the command line ("ansi", "pcboard", "pipe",
+/// "ctrl-a", "utf8"), in any letter case.
+std::optional<ExportFormat> exportFormatNamed(std::string_view name);
+
+/// The formats' names as a message lists them: "ansi, pcboard, ..., utf8".
+std::string exportFormatNames();
+
+/// The SAUCE FileType of the format's record (1 ANSi, 4 PCBoard), or 0 for a
+/// format that boards show a record of to their callers, which has none.
+std::uint8_t sauceFileTypeOf(ExportFormat format);
+
+/// The SGR sequence that sets `attribute` as ANSI art writes it, which a PC
+/// ANSI terminal understands: "ESC[0;" then "1;" for a bright foreground,
+/// the foreground 30-37, the background 40-47, ";5" for blink, and "m".
+std::vector<std::uint8_t> ansiArtAttribute(TextAttribute attribute);
+
+/// The text stand-in for the code page 437 formats: the byte written for
+/// `byte` of the text, which is `byte` itself unless a caller's terminal
+/// would act on it rather than draw it (NUL, bell, backspace, tab, form
+/// feed, Ctrl-Z, escape). NUL, which the screen shows as a blank, is
+/// written as a blank; the others as 0xFE, a small square.
+std::uint8_t textStandIn(std::uint8_t byte);
+
+struct ExportedFile {
+    std::vector<std::uint8_t> bytes;
+    /// The rows the picture takes on an 80-column screen: from the top, or
+    /// from the clear before it, to the lowest row anything is drawn in, the
+    /// most of any clear's screen; a screen that scrolls counted whole.
+    std::size_t rows = 0;
+};
+
+/// The display file `file` in `format`: each code of the file as the
+/// format's own, a pause as nothing in ansi and utf8, which have none;
+/// carriage returns and line feeds as they are; every other
+/// byte of the text as its glyph (UTF-8 in utf8, otherwise the byte, or
+/// its textStandIn()), and never as a code of the format: an "@" of the
+/// text in pcboard and a "|" in pipe are followed by a code that sets the
+/// colour the text already has, so that no board reads a code into them,
+/// and a Ctrl-A in ctrl-a is written as its stand-in. The colours are reset
+/// at the end: "ESC[0m" in ansi and utf8, light grey on black in the
+/// others. No SAUCE record: see sauce.h.
+ExportedFile exportDisplayFile(std::span<const std::uint8_t> file, ExportFormat format);
