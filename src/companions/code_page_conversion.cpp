@@ -506,21 +506,15 @@ void Utf8Validator::feed(std::span<const std::uint8_t> bytes) {
             if (lead < 0x80) {
                 continue;
             }
-            low_ = 0x80;
-            high_ = 0xBF;
-            if (lead >= 0xC2 && lead <= 0xDF) {
-                needed_ = 1;
-            } else if (lead >= 0xE0 && lead <= 0xEF) {
-                needed_ = 2;
-                low_ = lead == 0xE0 ? 0xA0 : 0x80;
-                high_ = lead == 0xED ? 0x9F : 0xBF;
-            } else if (lead >= 0xF0 && lead <= 0xF4) {
-                needed_ = 3;
-                low_ = lead == 0xF0 ? 0x90 : 0x80;
-                high_ = lead == 0xF4 ? 0x8F : 0xBF;
-            } else {
+            // The companions' one rule of what is UTF-8.
+            Utf8Lead rule = utf8Lead(lead);
+            if (rule.length == 0) {
                 valid_ = false;
+                return;
             }
+            needed_ = static_cast<std::uint8_t>(rule.length - 1);
+            low_ = rule.low;
+            high_ = rule.high;
             continue;
         }
         std::uint8_t next = bytes[at++];

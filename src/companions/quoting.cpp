@@ -122,25 +122,25 @@ std::string quotedAlways(std::span<const std::uint8_t> bytes) {
 
 } // namespace
 
-std::size_t utf8SequenceLength(const std::uint8_t* at, std::size_t available) {
-    std::uint8_t lead = at[0];
-    std::size_t length;
-    std::uint8_t low = 0x80;
-    std::uint8_t high = 0xBF;
+Utf8Lead utf8Lead(std::uint8_t lead) {
     if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
+        return {2, 0x80, 0xBF};
     }
-    if (available < length || at[1] < low || at[1] > high) {
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        return {3, lead == 0xE0 ? std::uint8_t{0xA0} : std::uint8_t{0x80},
+                lead == 0xED ? std::uint8_t{0x9F} : std::uint8_t{0xBF}};
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        return {4, lead == 0xF0 ? std::uint8_t{0x90} : std::uint8_t{0x80},
+                lead == 0xF4 ? std::uint8_t{0x8F} : std::uint8_t{0xBF}};
+    }
+    return {0, 0, 0};
+}
+
+std::size_t utf8SequenceLength(const std::uint8_t* at, std::size_t available) {
+    Utf8Lead lead = utf8Lead(at[0]);
+    std::size_t length = lead.length;
+    if (length == 0 || available < length || at[1] < lead.low || at[1] > lead.high) {
         return 0;
     }
     for (std::size_t i = 2; i < length; ++i) {
