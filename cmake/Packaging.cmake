@@ -155,6 +155,7 @@ timer or cron; the package carries example units and a crontab line.")
 
 # Read by cpack itself when it runs, for what is known only then.
 set(QUIPZ_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_QUIPZ_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 configure_file(${PROJECT_SOURCE_DIR}/cmake/CPackProject.cmake.in
                ${PROJECT_BINARY_DIR}/CPackProject.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProject.cmake)
