@@ -45,10 +45,11 @@ endforeach()
 add_test(NAME e2e_ViewPaneTest COMMAND ${QUIPZ_HARNESS_DIR}/view_pane_test)
 set_tests_properties(e2e_ViewPaneTest PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
 
-# The ZIP: its files, and the packaged program run under wine.
+# The ZIP: its files, a second build's bytes, and the packaged programs run
+# under wine, the companions beside the Linux build's.
 find_program(QUIPZ_TARGET_OBJDUMP ${QUIPZ_TARGET_TRIPLET}-objdump REQUIRED)
 add_test(NAME packaging
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows_packaging_test.sh ${PROJECT_BINARY_DIR}
                  ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${QUIPZ_WINE_DIR}/run
-                 ${QUIPZ_TARGET_OBJDUMP})
+                 ${QUIPZ_TARGET_OBJDUMP} ${QUIPZ_HARNESS_DIR}/native)
 set_tests_properties(packaging PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
