@@ -452,17 +452,29 @@ printf '\xe2\x80\x9cQuoted\xe2\x80\x9d\n' >"$convert/quips.txt"
 cmp -s "$convert/QUIPZ.TXT" <(printf 'Caf\x82 \xdb\r\n') ||
     fail "the manual page's iconv line changed QUIPZ.TXT when iconv failed"
 
-# Every schedule the README and the manual pages give starts the run at a
-# random moment: the time of day draws the quip.
-schedules=$( (cat "$source/README.md"
-    for page in "$prefix"/share/man/man1/*.1.gz; do
-        mandoc -Tascii "$page" | sed 's/.\x08//g'
-    done) | grep -E '^ *0 0 \* \* \* ')
-[ -n "$schedules" ] || fail "no schedule found in the README and the manual pages"
-while read -r line; do
-    [[ $line == "0 0 * * *  sleep \$(shuf -i 0-3599 -n 1) && "* ]] ||
-        fail "a schedule without the random delay: $line"
-done <<<"$schedules"
+# Every schedule the README, each manual page and the example crontab give
+# starts the run at a random moment: the time of day draws the quip. A
+# crontab line is one that starts with five time fields; a text that sets a
+# timer's OnCalendar= sets its RandomizedDelaySec= too.
+schedule_texts=("$source/README.md" "$prefix"/share/man/man1/*.1.gz
+    "$prefix/share/doc/quipz/examples/quipz.crontab")
+for text in "${schedule_texts[@]}"; do
+    case $text in
+    *.1.gz) shown=$(mandoc -Tascii "$text" | sed 's/.\x08//g') ;;
+    *) shown=$(sed 's/^#//' "$text") ;;
+    esac
+    schedules=0
+    while read -r line; do
+        [ -n "$line" ] || continue
+        schedules=$((schedules + 1))
+        [[ $line == "0 0 * * *  sleep \$(shuf -i 0-3599 -n 1) && "* ]] ||
+            fail "${text##*/}: a schedule without the random delay: $line"
+    done < <(grep -E '^ *([0-9*]([0-9*/,-]*[0-9*])? +){5}[^ ]' <<<"$shown" || true)
+    [ "$schedules" -gt 0 ] || fail "${text##*/}: no schedule found"
+    if grep -q 'OnCalendar=' <<<"$shown" && ! grep -q 'RandomizedDelaySec=[1-9]' <<<"$shown"; then
+        fail "${text##*/}: a timer without the random delay"
+    fi
+done
 
 echo "== the systemd units"
 if command -v systemd-analyze >/dev/null; then
