@@ -4,6 +4,8 @@
 // help); every other argument is ignored and the run goes ahead.
 #pragma once
 
+#include "runtime/byte_string.h"
+
 #include <cstdint>
 #include <span>
 
@@ -26,13 +28,23 @@ std::span<const std::uint8_t> answerText(Request request);
 /// or the write failure's code when the text could not be stored.
 [[noreturn]] void answerRequest(Request request);
 
+/// The usage's first part, the same on every system: the command line and
+/// what a run does.
+inline constexpr auto usageHead =
+    cp437("Usage: quipz [--help | --version]\n"
+          "\n"
+          "Run in the board's display folder, quipz picks one quip at random\n"
+          "from QUIPZ.TXT and writes the display file QUIPZ.BBS. It takes no\n"
+          "option: any other argument is ignored and the run goes ahead.\n"
+          "\n");
+
 /// What the system the build is for has of its own (command_line_<platform>.cpp):
 /// whether `argument` is its word for help besides "--help" ("/?" on
 /// Windows; none on Linux, where a board may pass "/?" as a parameter of
 /// its own).
 bool isSystemHelpWord(const char* argument);
 
-/// The usage text, ended by a line feed, naming where the system's sysops
-/// read more: the manual page quipz(1) on Linux, README.TXT beside the
-/// program on Windows.
+/// The usage text, usageHead and the system's options, ended by a line
+/// feed, naming where the system's sysops read more: the manual page quipz(1) on Linux, README.TXT
+/// beside the program on Windows.
 std::span<const std::uint8_t> usageText();

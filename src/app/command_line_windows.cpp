@@ -4,24 +4,16 @@
 
 #include "app/command_line.h"
 
-#include "runtime/byte_string.h"
-
 #include <cstring>
 
 namespace {
 
-constexpr auto usage =
-    cp437("Usage: quipz [--help | --version]\n"
-          "\n"
-          "Run in the board's display folder, quipz picks one quip at random\n"
-          "from QUIPZ.TXT and writes the display file QUIPZ.BBS. It takes no\n"
-          "option: any other argument is ignored and the run goes ahead.\n"
-          "\n"
-          "  --help, /?  show this text and touch no file\n"
-          "  --version   show the version and touch no file\n"
-          "\n"
-          "See README.TXT, in the folder of quipz.exe, for the quip file, the exit\n"
-          "codes and the error codes, and quipz.1.txt there for the whole manual.\n");
+constexpr auto usage = joined(
+    usageHead, cp437("  --help, /?  show this text and touch no file\n"
+                     "  --version   show the version and touch no file\n"
+                     "\n"
+                     "See README.TXT, in the folder of quipz.exe, for the quip file, the exit\n"
+                     "codes and the error codes, and quipz.1.txt there for the whole manual.\n"));
 
 } // namespace
 
