@@ -18,7 +18,7 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Windows")
 else()
   message(FATAL_ERROR
           "quipz has no host layer for ${CMAKE_SYSTEM_NAME}: there is one for Linux only. "
-          "A new host provides process_<platform>.cpp in src/runtime and "
+          "A new host provides process_<platform>.cpp and signals_<platform>.cpp in src/runtime and "
           "host_file_<platform>.cpp, clock_<platform>.cpp and console_<platform>.cpp in src/host.")
 endif()
 

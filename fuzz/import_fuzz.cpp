@@ -2,8 +2,9 @@
 // arbitrary sizes, under reading rules the input picks. Whatever the bytes,
 // the day's file must be 100 lines ended by CR LF, each of 1 to 80 bytes
 // with no control byte and no 0xFF, within the width asked for, and one in
-// which quipz-check finds nothing; or there is no usable quip. Any other
-// fault is caught by the sanitizers.
+// which quipz-check finds nothing (but the lines wider than the caller's
+// row, where a width of more than 70 asks for them); or there is no usable
+// quip. Any other fault is caught by the sanitizers.
 #include "companions/day_order.h"
 #include "companions/display_codes.h"
 #include "companions/quip_collection.h"
@@ -25,16 +26,6 @@ void check(bool holds, const char* what) {
     }
 }
 
-std::size_t columns(std::span<const std::uint8_t> line) {
-    std::size_t count = 0;
-    for (std::span<const std::uint8_t> rest = line; !rest.empty();) {
-        DisplayToken token = nextDisplayToken(rest);
-        count += token.piece == DisplayPiece::text ? token.length : 0;
-        rest = rest.subspan(token.length);
-    }
-    return count;
-}
-
 void checkDayFile(const std::string& file, unsigned width) {
     std::size_t lines = 0;
     std::size_t at = 0;
@@ -42,7 +33,7 @@ void checkDayFile(const std::string& file, unsigned width) {
         std::span<const std::uint8_t> line(reinterpret_cast<const std::uint8_t*>(file.data()) + at,
                                            end - at);
         check(!line.empty() && line.size() <= 80, "a line empty or over 80 bytes");
-        check(columns(line) <= width, "a line wider than asked for");
+        check(shownColumns(line) <= width, "a line wider than asked for");
         for (std::uint8_t byte : line) {
             check(byte >= 0x20 && byte != 0x7F && byte != 0xFF, "a control byte or 0xFF");
         }
@@ -61,7 +52,7 @@ void removeFolder() {
     rmdir(folder.c_str());
 }
 
-void checkAsQuipFile(const std::string& file) {
+void checkAsQuipFile(const std::string& file, unsigned width) {
     static bool entered = [] {
         const char* temporary = std::getenv("TMPDIR");
         std::string pattern =
@@ -79,8 +70,11 @@ void checkAsQuipFile(const std::string& file) {
               std::fclose(out) == 0,
           "cannot write the day's file");
     QuipReading result = readQuipFile("QUIPZ.TXT");
-    check(result.state == QuipFileState::read && result.findings.empty(),
-          "quipz-check finds something in it");
+    check(result.state == QuipFileState::read, "quipz-check cannot read it");
+    for (const QuipFinding& finding : result.findings) {
+        check(finding.kind == QuipFindingKind::wideLine && width > 70 && finding.count <= width,
+              "quipz-check finds something in it");
+    }
 }
 
 } // namespace
@@ -116,6 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::size_t> order = drawOrder(collection.quips(), defaultSeed);
     std::string file = dayFile(collection.quips(), order, day);
     checkDayFile(file, rules.width);
-    checkAsQuipFile(file);
+    checkAsQuipFile(file, rules.width);
     return 0;
 }

@@ -107,7 +107,7 @@ std::vector<CheckCase> checkCases() {
         // The line end falls across two reads of the file: CR at the end of
         // the first, LF at the start of the second.
         {"LongLineAcrossReads",
-         quipLines({{1, std::string(131071, 'w')}}),
+         quipLines({{1, codedLine(131071, 'w')}}),
          {1},
          {"line of 131071 bytes", "and 130911 bytes more"}},
         {"LinesAfterTheHundredth", quipLines({}, 103), {101}, {"lines 101 to 103 are never used"}},
@@ -116,11 +116,11 @@ std::vector<CheckCase> checkCases() {
          {101},
          {"line 101 is never used"}},
         {"LongLine",
-         quipLines({{5, std::string(80, 'k') + "the cut part"}}),
+         quipLines({{5, codedLine(80, 'k') + "the cut part"}}),
          {5},
          {"line of 92 bytes", "cuts 'the cut part'"}},
         {"EightyOneBytes",
-         quipLines({{100, std::string(80, 'k') + "z"}}),
+         quipLines({{100, codedLine(80, 'k') + "z"}}),
          {100},
          {"line of 81 bytes: a run takes the first 80 and cuts 'z'"}},
         {"CtrlZBeforeTheEnd",
@@ -135,7 +135,7 @@ std::vector<CheckCase> checkCases() {
          quipLines({{3, "Caf\xC3\xA9 society"}}),
          {3},
          {"UTF-8 text at column 4", "'é' shows to callers as '├⌐'",
-          "iconv -f UTF-8 -t CP437 QUIPZ.TXT"}},
+          "iconv -f UTF-8 -t CP437//TRANSLIT QUIPZ.TXT"}},
         {"Tab", quipLines({{4, "a\tb"}}), {4}, {"control byte TAB at column 2"}},
         {"EscapeAndBell",
          quipLines({{4, "\x1B[5m\x07"}}),
@@ -189,7 +189,7 @@ TEST_F(CompanionTest, CleanFilesGiveNoOutputAndStatus0) {
              return lines;
          }()},
         {"quipz.txt", quipLines({{1, "@0C@red@07@ and @PAUSE@ are codes"}})},
-        {"QUIPZ.TXT", quipLines({{1, std::string(80, 'x')}, {100, std::string(80, 'y')}})},
+        {"QUIPZ.TXT", quipLines({{1, codedLine(80, 'x')}, {100, codedLine(80, 'y')}})},
     };
     for (const auto& [name, content] : files) {
         std::filesystem::remove("QUIPZ.TXT");
@@ -442,7 +442,7 @@ std::vector<HostileCase> hostileCases() {
          shellQuoted("x;touch PWNED;.TXT"),
          1,
          {"'x;touch PWNED;.TXT':3: UTF-8 text",
-          "iconv -f UTF-8 -t CP437 'x;touch PWNED;.TXT' >NEW"}},
+          "iconv -f UTF-8 -t CP437//TRANSLIT 'x;touch PWNED;.TXT' >NEW"}},
         {"ANameLikeAnOption",
          {{"-n.TXT", unixLines()}},
          checkBinary,

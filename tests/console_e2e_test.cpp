@@ -324,8 +324,26 @@ TEST_F(PaneTest, CtrlCDuringTheWaitEndsTheRunAfterTheFirstLineEnd) {
               bannerRows()[0].substr(windowsProgram ? std::string(" ╓").size() : 0));
     EXPECT_EQ(screen.text(3, 1, 80), bannerRows()[2]);
     expectBlankRows(screen, 5, pane.height());
-    EXPECT_EQ(pane.cursor(), std::make_pair(std::size_t{3}, std::size_t{1}));
+    // Below the banner, where the prompt comes after a complete run's picture
+    // too, not on the row below "^C".
+    EXPECT_EQ(pane.cursor(), std::make_pair(std::size_t{5}, std::size_t{1}));
     EXPECT_FALSE(fileExists("QUIPZ.BBS"));
+}
+
+// On a terminal of four rows the banner leaves no row below it: the
+// terminal scrolls up one row for the prompt, and nothing lands on the banner.
+TEST_F(PaneTest, CtrlCOnATerminalTheBannerFillsLeavesTheBannerAboveThePrompt) {
+    start(programCommand(binary), 80, 4);
+    expectBannerDuringTheWait();
+    pane.sendKeys("C-c");
+    ASSERT_EQ(waitForExit(), 255);
+    PaneScreen screen = pane.capture();
+    EXPECT_EQ(screen.text(1, 1, 2), "^C");
+    EXPECT_EQ(screen.text(1, 3, 80), bannerRows()[1].substr(std::string(" ║").size()));
+    EXPECT_EQ(screen.text(2, 1, 80), bannerRows()[2]);
+    EXPECT_EQ(screen.text(3, 1, 80), bannerRows()[3]);
+    EXPECT_EQ(screen.text(4, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(pane.cursor(), std::make_pair(std::size_t{4}, std::size_t{1}));
 }
 
 // Under an emulator, the emulator's own loader sees LD_PRELOAD first, says
@@ -365,6 +383,9 @@ class EndingSignalTest : public PaneTest, public ::testing::WithParamInterface<E
 
 TEST_P(EndingSignalTest, DuringTheWaitEndsAtOnceAndTheTerminalEchoesAgain) {
     SKIP_FOR_WINDOWS("POSIX signals");
+    if (underEmulator() && GetParam().signal >= SIGRTMIN) {
+        GTEST_SKIP() << "the emulator numbers the real-time signals its own way and keeps some";
+    }
     start(programCommand(binary));
     expectBannerDuringTheWait();
     ASSERT_EQ(kill(programPid(), GetParam().signal), 0);
@@ -377,25 +398,31 @@ TEST_P(EndingSignalTest, DuringTheWaitEndsAtOnceAndTheTerminalEchoesAgain) {
         EXPECT_EQ(status, 255);
     }
     EXPECT_FALSE(fileExists("QUIPZ.BBS"));
-    // Echoed where the console's cursor was, in the terminal's own colours.
-    PaneScreen screen = typeAndWaitForEcho("typed");
-    EXPECT_EQ(screen.at(1, 1).foreground, defaultColour);
-    EXPECT_EQ(screen.at(1, 1).background, defaultColour);
-    EXPECT_EQ(screen.text(2, 1, 80), bannerRows()[1]);
+    // Echoed below the banner, in the terminal's own colours, the banner
+    // whole above it.
+    PaneScreen screen = typeAndWaitForEcho("typed", 5);
+    EXPECT_EQ(screen.at(5, 1).foreground, defaultColour);
+    EXPECT_EQ(screen.at(5, 1).background, defaultColour);
+    for (std::size_t row = 1; row <= 4; ++row) {
+        EXPECT_EQ(screen.text(row, 1, 80), bannerRows()[row - 1]) << row;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, EndingSignalTest,
-    ::testing::Values(EndingSignal{SIGTERM, false}, EndingSignal{SIGHUP, false},
-                      EndingSignal{SIGQUIT, false}, EndingSignal{SIGPIPE, false},
-                      EndingSignal{SIGUSR1, false}, EndingSignal{SIGUSR2, false},
-                      EndingSignal{SIGALRM, false}, EndingSignal{SIGVTALRM, false},
-                      EndingSignal{SIGPROF, false}, EndingSignal{SIGXCPU, false},
-                      EndingSignal{SIGPWR, false}, EndingSignal{SIGSYS, false},
-                      EndingSignal{SIGSTKFLT, false}, EndingSignal{SIGIO, false},
-                      EndingSignal{SIGABRT, true}, EndingSignal{SIGSEGV, true}),
+    ::testing::Values(
+        EndingSignal{SIGTERM, false}, EndingSignal{SIGHUP, false}, EndingSignal{SIGQUIT, false},
+        EndingSignal{SIGPIPE, false}, EndingSignal{SIGUSR1, false}, EndingSignal{SIGUSR2, false},
+        EndingSignal{SIGALRM, false}, EndingSignal{SIGVTALRM, false}, EndingSignal{SIGPROF, false},
+        EndingSignal{SIGXCPU, false}, EndingSignal{SIGPWR, false}, EndingSignal{SIGSYS, false},
+        EndingSignal{SIGSTKFLT, false}, EndingSignal{SIGIO, false}, EndingSignal{SIGABRT, true},
+        EndingSignal{SIGSEGV, true}, EndingSignal{SIGRTMIN, false}, EndingSignal{SIGRTMAX, false}),
     [](const ::testing::TestParamInfo<EndingSignal>& tested) {
-        return std::string(sigabbrev_np(tested.param.signal));
+        int signal = tested.param.signal;
+        // The C library has no abbreviation for the real-time signals.
+        return signal == SIGRTMIN   ? std::string("RTMIN")
+               : signal == SIGRTMAX ? std::string("RTMAX")
+                                    : std::string(sigabbrev_np(signal));
     });
 
 // A Ctrl-C pressed while the run is stuck on a file that never ends (input
@@ -441,6 +468,55 @@ TEST_F(PaneTest, AFileSizeLimitIsReportedAndTheTerminalEchoesAgain) {
     EXPECT_FALSE(fileExists("QUIPZ.BBS"));
     typeAndWaitForEcho("typed", 9);
 }
+
+// The terminal's settings are given back by the run's last TCSETS* ioctl
+// on /dev/tty; strace makes that one fail. A first run, only traced, finds
+// which ioctl it is, since the C library adds ioctls of its own around
+// tcsetattr. A refusal that passes is asked again; one that lasts leaves
+// the terminal without echo, and the status still tells of the bulletin.
+struct RefusedRestore {
+    const char* name;
+    const char* error;
+    const char* from; ///< "" for the one call, "+" for it and every later one
+    bool echoes;
+};
+
+void PrintTo(const RefusedRestore& refused, std::ostream* out) {
+    *out << refused.name;
+}
+
+class RefusedRestoreTest : public PaneTest, public ::testing::WithParamInterface<RefusedRestore> {};
+
+TEST_P(RefusedRestoreTest, IsAskedAgainWhileItMayPass) {
+    SKIP_FOR_WINDOWS("POSIX terminal settings");
+    const std::string program = programCommand(binary);
+    const std::string traced = "strace -qq -P /dev/tty -e trace=ioctl ";
+    const RefusedRestore& refused = GetParam();
+    writeFile("restore.sh", traced + "-o ioctls.txt " + program + " >/dev/null\n" +
+                                "last=$(grep -n TCSETS ioctls.txt | tail -n 1 | cut -d: -f1)\n" +
+                                traced + "-o /dev/null -e inject=ioctl:error=" + refused.error +
+                                ":when=$last" + refused.from + " " + program + " >/dev/null\n" +
+                                "status=$?\n"
+                                "stty -a >stty.txt\n"
+                                "exit $status\n");
+    start("sh restore.sh");
+    ASSERT_EQ(waitForExit(), 0);
+    EXPECT_EQ(lineCount(readFile("QUIPZ.BBS")), 23u);
+    std::string settings = " " + readText("stty.txt");
+    for (char& c : settings) {
+        c = c == '\n' || c == ';' ? ' ' : c;
+    }
+    EXPECT_EQ(settings.find(" echo ") != std::string::npos, refused.echoes) << settings;
+    EXPECT_EQ(settings.find(" -echo ") != std::string::npos, !refused.echoes) << settings;
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, RefusedRestoreTest,
+                         ::testing::Values(RefusedRestore{"BusyOnce", "EAGAIN", "", true},
+                                           RefusedRestore{"BusyForGood", "EAGAIN", "+", false},
+                                           RefusedRestore{"Failed", "EIO", "", false}),
+                         [](const ::testing::TestParamInfo<RefusedRestore>& tested) {
+                             return std::string(tested.param.name);
+                         });
 
 // Ctrl-Z hands the terminal back before the run stops; when it goes on, the
 // terminal is set up again and the screen drawn anew.

@@ -509,6 +509,14 @@ TEST_F(FaultTest, EveryEndingSignalLosesNothing) {
         // dies of it: that case would test the emulator, not the program.
         std::cout << "SKIP under the emulator: SIGSEGV, which it does not pass on as it came\n";
         std::erase_if(cases, [](const Case& c) { return c.signal == "SIGSEGV"; });
+        // It numbers the real-time signals its own way and keeps some.
+        std::cout << "SKIP under the emulator: the real-time signals, which it maps\n";
+    } else {
+        // The real-time signals, by number: the C library's first is not
+        // the kernel's, from which strace's names count.
+        for (int signal : {SIGRTMIN, SIGRTMAX}) {
+            cases.push_back({std::to_string(signal), 255});
+        }
     }
     std::vector<Job> jobs;
     for (const Case& c : cases) {

@@ -132,6 +132,25 @@ def convert_cp437(raw):
 
 
 DISPLAY_CODE = re.compile(rb"@CLS@|@PAUSE@|@[0-9A-Fa-f]{2}@")
+# What a board may run: "@", a letter, more letters, digits or ":_-./\", "@"
+# (a name of two bytes is a malformed colour code instead); a pipe code.
+BOARD_CODE = re.compile(rb"@[A-Za-z][A-Za-z0-9:_\-./\\]*@|\|(?:[0-2][0-9]|3[01]|[A-Z][A-Z])")
+
+
+def has_board_code(line):
+    """Whether a board reading `line` from the left, the display codes
+    passed over whole, meets a code it may run."""
+    i = 0
+    while i < len(line):
+        display = DISPLAY_CODE.match(line, i)
+        if display:
+            i = display.end()
+            continue
+        code = BOARD_CODE.match(line, i)
+        if code and not (code.group().startswith(b"@") and len(code.group()) == 4):
+            return True
+        i += 1
+    return False
 
 
 def check_line(line):
@@ -143,19 +162,26 @@ def check_line(line):
         raise Unusable("too wide")
     if len(line) > 80:
         raise Unusable("over 80 bytes")
+    if has_board_code(line):
+        raise Unusable("a code a board may run")
     for i in range(len(line)):
         visible = lambda b: 0x21 <= b <= 0x7E and b != 0x40
         if (line[i] == 0x40 and i + 3 < len(line) and line[i + 3] == 0x40 and visible(line[i + 1])
                 and visible(line[i + 2]) and not DISPLAY_CODE.match(line, i)):
             raise Unusable("malformed colour code")
-        lead = line[i]
-        length = 2 if 0xC2 <= lead <= 0xDF else 3 if 0xE0 <= lead <= 0xEF else 4 if 0xF0 <= lead <= 0xF4 else 0
-        if length:
-            try:
-                line[i:i + length].decode("utf-8")
-                raise Unusable("reads as UTF-8")
-            except UnicodeDecodeError:
-                pass
+
+
+def check_pair(pair):
+    """Unusable where the quip's bytes are UTF-8 throughout with a character
+    beyond ASCII: a day's file of it and ASCII quips would read as UTF-8 to
+    quipz-check, which reads a file so only when all of it is."""
+    joined = b"\r\n".join(pair)
+    try:
+        joined.decode("utf-8")
+    except UnicodeDecodeError:
+        return
+    if any(b >= 0x80 for b in joined):
+        raise Unusable("reads as UTF-8")
 
 
 def lines_of(data):
@@ -215,6 +241,7 @@ class Reading:
                 pair = tuple(convert(line) for _, line, _ in entry)
                 for line in pair:
                     check_line(line)
+                check_pair(pair)
             except Unusable:
                 continue
             if pair not in self.seen:

@@ -184,6 +184,22 @@ std::vector<SourceCase> sourceCases() {
          "",
          {{"ok", "y"}},
          {"src:1: skipped: '@0G@', which the board shows as text"}},
+        // Codes that a board may run, besides the bulletin's own; an e-mail
+        // address is none.
+        {"BoardCodes",
+         "hi @USER@\r\nx\r\n|CL clear\r\ny\r\nmail a@b.c\r\n@0C@red @CLS@|40\r\n",
+         "",
+         {{"mail a@b.c", "@0C@red @CLS@|40"}},
+         {"src:1: skipped: '@USER@', a code that a board may run",
+          "src:3: skipped: '|CL', a code that a board may run"}},
+        // Code page 437 art: a quip whose bytes read as UTF-8 throughout
+        // is skipped, one with a byte of no UTF-8 character kept.
+        {"ArtThatReadsAsUtf8",
+         "\xDB\xB2 block\r\nshade\r\n\xDB\xB2\xB1\xB0 art\r\nok\r\n\xC9\xBB box\r\n\x82 e\r\n",
+         "",
+         {{"\xDB\xB2\xB1\xB0 art", "ok"}, {"\xC9\xBB box", "\x82 e"}},
+         {"src:1: skipped: '█▓', which with the rest of the quip reads as UTF-8 text",
+          "read as a quip file in cp437"}},
         {"FormatNamed",
          "%\r\n%\r\nnot a\r\nfortune\r\n",
          "--format quipz",
@@ -242,6 +258,21 @@ TEST_F(ImportTest, ReplacesQuipzTxtWholeKeepingItsModeAndLeavesNothingElse) {
     writeFile("second", paragraphs(60, 61));
     EXPECT_EQ(run("-o again.txt second first").status, 0);
     EXPECT_EQ(readText("again.txt"), written);
+}
+
+// Were the quip of art kept whose bytes read as UTF-8, the day's file of it
+// and plain ASCII would read as UTF-8 to the check. The entry of three
+// lines makes the source code page 437.
+TEST_F(ImportTest, ADayOfArtAndAsciiIsOneTheCheckFindsClean) {
+    writeFile("collection",
+              "\xDB\xB2\xDB\xB2 block\nand shade\n\n\xB1 three\nline\nentry\n\n" + paragraphs(20));
+    CapturedRun result = run("--date 2027-01-01 collection");
+    EXPECT_EQ(result.status, 1) << result.errors;
+    std::set<Pair> quips = setOf(pairsOf(readText("QUIPZ.TXT")));
+    EXPECT_EQ(quips.size(), 20u);
+    EXPECT_FALSE(quips.count({"\xDB\xB2\xDB\xB2 block", "and shade"}));
+    CapturedRun checked = check("QUIPZ.TXT");
+    EXPECT_EQ(checked.status, 0) << checked.errors;
 }
 
 TEST_F(ImportTest, SourcesInOtherFoldersAndStandardInput) {

@@ -97,8 +97,23 @@ class RunTest : public ::testing::Test {
         EXPECT_EQ(result.status, code);
         EXPECT_EQ(result.output, report);
     }
+    /// A run under `prefix` draws lines n and n + 1 of a file of numbered lines.
+    void expectPair(const std::string& prefix, int n, const std::string& label) {
+        RunResult result = run(prefix);
+        ASSERT_EQ(result.status, 0) << label << ": " << result.output;
+        EXPECT_EQ(result.output, "");
+        std::string bulletin = readText("QUIPZ.BBS");
+        EXPECT_EQ(quipInLine(bulletinLine(bulletin, 18)), "quip line " + std::to_string(n))
+            << label;
+        EXPECT_EQ(quipInLine(bulletinLine(bulletin, 19)), "quip line " + std::to_string(n + 1))
+            << label;
+    }
     ScratchDir dir;
 };
+
+std::string clockHeldAt(const std::string& time) {
+    return "env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '" + time + "'";
+}
 
 TEST_F(RunTest, TheTimeOfDaySelectsThePair) {
     struct Case {
@@ -115,16 +130,32 @@ TEST_F(RunTest, TheTimeOfDaySelectsThePair) {
     };
     writeFile("QUIPZ.TXT", numberedLines(100));
     for (const Case& c : cases) {
-        std::string faketime =
-            std::string("env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '") + c.time + "'";
-        RunResult result = run(faketime);
-        ASSERT_EQ(result.status, 0) << c.time << ": " << result.output;
-        EXPECT_EQ(result.output, "");
-        std::string bulletin = readText("QUIPZ.BBS");
-        EXPECT_EQ(quipInLine(bulletinLine(bulletin, 18)), "quip line " + std::to_string(c.n))
-            << c.time;
-        EXPECT_EQ(quipInLine(bulletinLine(bulletin, 19)), "quip line " + std::to_string(c.n + 1))
-            << c.time;
+        expectPair(clockHeldAt(c.time), c.n, c.time);
+    }
+}
+
+// The local time of day decides, not the time in UTC: in a zone east of
+// Greenwich in winter and in summer time, on the night its clocks go forward
+// (before and after 02:00), and in a zone west of it, where the day in UTC
+// has turned already. faketime holds the clock at that local time. The line
+// that a clock read in UTC would draw is in the comment.
+TEST_F(RunTest, TheLocalTimeOfDaySelectsThePairOutsideUtc) {
+    struct Case {
+        const char* zone;
+        const char* time;
+        int n;
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", "2026-12-22 07:56:00.003", 99},    // 06:56 UTC: 95
+        {"Europe/Berlin", "2026-06-22 07:56:00.003", 99},    // 05:56 UTC: 91
+        {"Europe/Berlin", "2026-03-29 01:30:00.003", 97},    // 00:30 UTC: 93
+        {"Europe/Berlin", "2026-03-29 03:30:00.003", 5},     // 01:30 UTC: 97
+        {"America/New_York", "2026-12-22 20:00:00.003", 65}, // 01:00 UTC: 3
+    };
+    writeFile("QUIPZ.TXT", numberedLines(100));
+    for (const Case& c : cases) {
+        expectPair("env TZ=" + std::string(c.zone) + " " + clockHeldAt(c.time), c.n,
+                   std::string(c.zone) + " " + c.time);
     }
 }
 
@@ -219,8 +250,7 @@ TEST_F(RunTest, AnEmptyQuipFileGivesEmptyLines) {
 
 TEST_F(RunTest, AQuipFileInLowerCaseIsFound) {
     writeFile("quipz.txt", "setup\r\npunch\r\n");
-    RunResult result =
-        run("env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '2026-12-22 00:00:00.003'");
+    RunResult result = run(clockHeldAt("2026-12-22 00:00:00.003"));
     EXPECT_EQ(result.status, 0);
     std::string bulletin = readText("QUIPZ.BBS");
     EXPECT_EQ(quipInLine(bulletinLine(bulletin, 18)), "setup");

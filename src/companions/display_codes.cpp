@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 namespace {
 
@@ -43,6 +44,45 @@ bool isCode(std::span<const std::uint8_t> bytes) {
            isColourCode(bytes);
 }
 
+bool isLetter(std::uint8_t byte) {
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+}
+
+bool isDigit(std::uint8_t byte) {
+    return byte >= '0' && byte <= '9';
+}
+
+bool isNameByte(std::uint8_t byte) {
+    constexpr std::string_view punctuation = ":_-.\\/";
+    return isLetter(byte) || isDigit(byte) ||
+           punctuation.find(static_cast<char>(byte)) != punctuation.npos;
+}
+
+// "@", a name of more than two bytes or of one, "@".
+std::size_t namedCodeLength(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 3 || bytes[0] != at || !isLetter(bytes[1])) {
+        return 0;
+    }
+    std::size_t end = 2;
+    while (end < bytes.size() && isNameByte(bytes[end])) {
+        ++end;
+    }
+    bool closed = end < bytes.size() && bytes[end] == at;
+    return closed && end - 1 != 2 ? end + 1 : 0;
+}
+
+// "|" and two digits from 00 to 31, or two capital letters.
+std::size_t pipeCodeLength(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 3 || bytes[0] != '|') {
+        return 0;
+    }
+    std::uint8_t first = bytes[1];
+    std::uint8_t second = bytes[2];
+    bool colour = isDigit(first) && isDigit(second) && (first - '0') * 10 + (second - '0') <= 31;
+    bool named = first >= 'A' && first <= 'Z' && second >= 'A' && second <= 'Z';
+    return colour || named ? 3 : 0;
+}
+
 } // namespace
 
 DisplayToken nextDisplayToken(std::span<const std::uint8_t> bytes) {
@@ -71,4 +111,30 @@ bool startsMalformedColourCode(std::span<const std::uint8_t> bytes) {
     }
     auto visible = [](std::uint8_t byte) { return byte > ' ' && byte < 0x7F && byte != at; };
     return visible(bytes[1]) && visible(bytes[2]);
+}
+
+std::size_t shownColumns(std::span<const std::uint8_t> line) {
+    std::size_t columns = 0;
+    for (std::span<const std::uint8_t> rest = line; !rest.empty();) {
+        DisplayToken token = nextDisplayToken(rest);
+        columns += token.piece == DisplayPiece::text ? token.length : 0;
+        rest = rest.subspan(token.length);
+    }
+    return columns;
+}
+
+BoardCode firstBoardCode(std::span<const std::uint8_t> line) {
+    for (std::size_t from = 0; from < line.size();) {
+        std::span<const std::uint8_t> rest = line.subspan(from);
+        if (rest[0] == at && isCode(rest)) {
+            from += nextDisplayToken(rest).length;
+            continue;
+        }
+        std::size_t length = std::max(namedCodeLength(rest), pipeCodeLength(rest));
+        if (length != 0) {
+            return {from, length};
+        }
+        ++from;
+    }
+    return {line.size(), 0};
 }

@@ -1,7 +1,8 @@
 // The board's display codes as a display file holds them: "@CLS@",
 // "@PAUSE@", and "@" with two hexadecimal digits and "@" for a colour.
 // Every other byte, an "@" that starts no code included, is text that the
-// board shows as it is.
+// board shows as it is; but boards know other codes too, which a quip may
+// hold and a board may run.
 #pragma once
 
 #include "textmode/video_buffer.h"
@@ -28,3 +29,30 @@ DisplayToken nextDisplayToken(std::span<const std::uint8_t> bytes);
 /// "@", two visible bytes other than "@" that are not both hexadecimal
 /// digits, "@". The board shows such a code as text.
 bool startsMalformedColourCode(std::span<const std::uint8_t> bytes);
+
+/// The columns a line takes on the screen: display codes take none.
+std::size_t shownColumns(std::span<const std::uint8_t> line);
+
+/// The columns a quip line has on the caller's 80-column screen from the
+/// bulletin's column 11, where it begins: a wider one shows its end on a row
+/// of its own.
+inline constexpr std::size_t quipRowColumns = 70;
+
+/// A code that a board may run although the bulletin has no such code,
+/// where one is found: its offset and its length (0 where there is none).
+struct BoardCode {
+    std::size_t at;
+    std::size_t length;
+};
+
+/// The first code of `line` that a board may run, read from the left as a
+/// board reads it, each display code passed over whole:
+/// - "@", a name, "@": the name a letter (either case) and then letters,
+///   digits and ":_-.\/", as in "@USER@" or "@INCLUDE:C:\PCB\NEWS@"
+///   (boards show user data, include files or run programs from such
+///   codes); not "@CLS@" and "@PAUSE@", and not of two bytes, which
+///   startsMalformedColourCode() tells of;
+/// - a pipe code: "|" and two digits from 00 to 31 (a colour), or "|" and
+///   two capital letters ("|CL" clears the screen, "|PA" pauses).
+/// An e-mail address such as "a@b.c" holds none.
+BoardCode firstBoardCode(std::span<const std::uint8_t> line);

@@ -10,6 +10,46 @@ std::span<const std::uint8_t> bytesOf(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+// What a board may run, read from the left: the first such code and where.
+TEST(BoardCodes, NamedAndPipeCodesButNoDisplayCodeNorAddress) {
+    struct Case {
+        const char* line;
+        std::size_t at;
+        std::size_t length; // 0: none
+    };
+    const Case cases[] = {
+        {"hi @USER@, welcome", 3, 6},
+        {"@INCLUDE:C:\\PCB\\NEWS.TXT@", 0, 25},
+        {"@X@", 0, 3},                // a name of one letter
+        {"@cls@ is not @CLS@", 0, 5}, // only the upper case is the bulletin's
+        {"@CLS@@PAUSE@@0C@@9f@", 20, 0},
+        {"@0C@USER@", 9, 0}, // the colour code's "@" starts nothing
+        {"@USER@0C@", 0, 6}, // read from the left, the name comes first
+        {"@ME@", 4, 0},      // two bytes: a malformed colour code
+        {"@1ST@", 5, 0},     // a name begins with a letter
+        {"@A B@", 5, 0},     // and holds no blank
+        {"write to a@b.c or c@d.e", 23, 0},
+        {"@@USER@", 1, 6},
+        {"@USER", 5, 0},
+        {"|00|31", 0, 3},
+        {"a |CL b", 2, 3},
+        {"|PA", 0, 3},
+        {"|32 |cl |C |3", 13, 0}, // past 31, lower case, cut short
+        {"x||15", 2, 3},
+    };
+    for (const Case& c : cases) {
+        BoardCode code = firstBoardCode(bytesOf(c.line));
+        EXPECT_EQ(code.length, c.length) << c.line;
+        EXPECT_EQ(code.at, c.at) << c.line;
+    }
+}
+
+TEST(DisplayTokens, ColumnsAreThoseOfTheTextAlone) {
+    EXPECT_EQ(shownColumns(bytesOf("")), 0u);
+    EXPECT_EQ(shownColumns(bytesOf("@0C@red@07@ @CLS@and@PAUSE@")), 7u);
+    EXPECT_EQ(shownColumns(bytesOf("@0G@ a@b")), 8u);
+}
+
 struct TokenCase {
     const char* text;
     DisplayPiece piece;

@@ -1,6 +1,8 @@
 #include "companions/quip_check.h"
 
+#include "companions/code_page_conversion.h"
 #include "companions/companion.h"
+#include "companions/display_codes.h"
 #include "companions/quoting.h"
 #include "companions/whole_file.h"
 #include "textfile/line_file.h"
@@ -46,9 +48,99 @@ const char* controlName(std::uint8_t byte) {
     return byte == 0x7F ? "DEL" : controlNames[byte];
 }
 
-std::string lineEndFix(const std::string& name) {
+bool fixedInPlace(QuipFilePlace place) {
+    return place == QuipFilePlace::quipFile || place == QuipFilePlace::displayFolder;
+}
+
+// The import of the file as a command line.
+std::string importCommand(const std::string& name, QuipFilePlace place) {
+    return "quipz-import " + (place == QuipFilePlace::standardInput ? "-" : commandWord(name));
+}
+
+// A file from elsewhere, such as a packaged collection, is never edited: the
+// import makes the quip file of it.
+std::string importFix(const std::string& name, QuipFilePlace place) {
+    return "make a quip file from it with: " + importCommand(name, place);
+}
+
+// unix2dos leaves a file with control bytes as it is, as a binary file,
+// unless forced, and converts one that begins as UTF-16 does; sed does
+// neither.
+std::string lineEndFix(const QuipFinding& finding, const std::string& name, QuipFilePlace place) {
+    if (!fixedInPlace(place)) {
+        return importFix(name, place);
+    }
     std::string word = commandWord(name);
-    return "unix2dos " + word + " (or: sed -i 's/\\r*$/\\r/' " + word + ")";
+    std::string sed = "sed -i 's/\\r*$/\\r/' " + word;
+    if (finding.unix2dosUtf16) {
+        return "fix it with: " + sed;
+    }
+    return "fix it with: unix2dos " + std::string(finding.unix2dosBinary ? "-f " : "") + word +
+           " (or: " + sed + ")";
+}
+
+std::string codePointOf(const std::vector<std::uint8_t>& character) {
+    char text[16];
+    std::snprintf(
+        text, sizeof text, "U+%04X",
+        static_cast<unsigned>(decodeUtf8(std::span<const std::uint8_t>(character)).codePoint));
+    return text;
+}
+
+std::string utf8Text(const QuipFinding& finding, const std::string& name, QuipFilePlace place) {
+    std::string character(finding.excerpt.begin(), finding.excerpt.end());
+    std::string message = "UTF-8 text at column " + decimal(finding.column) + ": " +
+                          quotedName(character, Quotes::always) + " shows to callers as " +
+                          shown(finding.excerpt) + andMore(finding.more) +
+                          "; the board's text is code page 437";
+    // Every character in code page 437: iconv converts the file as it is.
+    if (fixedInPlace(place) && !finding.lackingInFile) {
+        return message + ": convert the file with: iconv -f UTF-8 -t CP437//TRANSLIT " +
+               commandWord(name) + " >NEW, then put NEW in its place";
+    }
+    if (!finding.lacking.empty()) {
+        std::string lacking(finding.lacking.begin(), finding.lacking.end());
+        message += ", which lacks " + quotedName(lacking, Quotes::always) + " (" +
+                   codePointOf(finding.lacking) + ") at column " + decimal(finding.lackingColumn);
+    } else if (finding.lackingInFile) {
+        message += ", and other lines hold characters it lacks";
+    }
+    if (!fixedInPlace(place)) {
+        return message + ": " + importFix(name, place) + ", which converts it";
+    }
+    return message +
+           ": quipz-import transliterates what it lacks; make the file anew with: "
+           "quipz-import -o NEW " +
+           commandWord(name) + ", then put NEW in its place";
+}
+
+std::string collection(const QuipFinding& finding, const std::string& name, QuipFilePlace place) {
+    std::string what = finding.format == CollectionFormat::fortune
+                           ? "a fortune file: lines between % lines are entries"
+                           : "a file of paragraphs: paragraphs between empty lines are entries";
+    if (place == QuipFilePlace::quipFile) {
+        return what + "; keep it under another name, such as quips.txt, since quipz-import "
+                      "writes QUIPZ.TXT, and make a quip file from it with: quipz-import quips.txt";
+    }
+    return what + "; " + importFix(name, place);
+}
+
+std::string wideLine(const QuipFinding& finding) {
+    return "line of " + decimal(finding.count) + " columns, wider than the " +
+           decimal(quipRowColumns) + " that fit the caller's row from column 11: " +
+           shown(finding.excerpt) + " shows on a row of its own";
+}
+
+std::string boardCode(const QuipFinding& finding) {
+    std::string code =
+        shown(finding.excerpt) + " at column " + decimal(finding.column) + andMore(finding.more);
+    if (!finding.excerpt.empty() && finding.excerpt[0] == '|') {
+        return "pipe code " + code +
+               ": a board that reads pipe codes, or shows the bulletin exported to them, may "
+               "run it";
+    }
+    return code + " is a code, but no colour code, @CLS@ or @PAUSE@: a board may run it "
+                  "(boards show a caller's data, include files or run programs by such codes)";
 }
 
 std::string unusedLines(const QuipFinding& finding) {
@@ -87,24 +179,29 @@ std::string controlBytes(const QuipFinding& finding) {
         message += "; the bell (BEL) at column " + decimal(finding.bellColumn) +
                    " rings the caller's bell";
     }
+    if (finding.ctrlAColumn != 0) {
+        message += "; the Ctrl-A (SOH) at column " + decimal(finding.ctrlAColumn) +
+                   " starts a Ctrl-A code, which a board may run";
+    }
     return message;
 }
 
 } // namespace
 
-std::string findingMessage(const QuipFinding& finding, const std::string& name) {
+std::string findingMessage(const QuipFinding& finding, const std::string& name,
+                           QuipFilePlace place) {
     switch (finding.kind) {
     case QuipFindingKind::unixLineEnds:
         return "no carriage return in the file, only line feeds (Unix line ends): a run reads "
                "the whole file as one line, so line 1 is its first " +
-               decimal(maxLineLength) +
-               " bytes and every other line is empty; fix it with: " + lineEndFix(name);
+               decimal(maxLineLength) + " bytes and every other line is empty; " +
+               lineEndFix(finding, name, place);
     case QuipFindingKind::loneLineFeed:
         return "line feed without a carriage return at column " + decimal(finding.column) +
                andMore(finding.more) +
                ": a run ends lines at a carriage return only, so this line goes on to the next "
-               "one; fix it with: " +
-               lineEndFix(name);
+               "one; " +
+               lineEndFix(finding, name, place);
     case QuipFindingKind::unusedLines:
         return unusedLines(finding);
     case QuipFindingKind::emptyFile:
@@ -122,21 +219,20 @@ std::string findingMessage(const QuipFinding& finding, const std::string& name) 
                " of days";
     case QuipFindingKind::longLine:
         return longLine(finding);
-    case QuipFindingKind::utf8Text: {
-        std::string character(finding.excerpt.begin(), finding.excerpt.end());
-        return "UTF-8 text at column " + decimal(finding.column) + ": " +
-               quotedName(character, Quotes::always) + " shows to callers as " +
-               shown(finding.excerpt) + andMore(finding.more) +
-               "; the board's text is code page 437: convert the file with: "
-               "iconv -f UTF-8 -t CP437 " +
-               commandWord(name) + " >NEW, then put NEW in its place";
-    }
+    case QuipFindingKind::utf8Text:
+        return utf8Text(finding, name, place);
     case QuipFindingKind::controlBytes:
         return controlBytes(finding);
     case QuipFindingKind::malformedColourCode:
         return shown(finding.excerpt) + " at column " + decimal(finding.column) +
                " is no colour code (a colour is \"@\", two hexadecimal digits, \"@\"): callers "
                "see it as text";
+    case QuipFindingKind::collection:
+        return collection(finding, name, place);
+    case QuipFindingKind::wideLine:
+        return wideLine(finding);
+    case QuipFindingKind::boardCode:
+        return boardCode(finding);
     }
     return {};
 }

@@ -137,10 +137,7 @@ class LineSplitter {
     std::uint64_t ctrlZLine_ = 0;
 };
 
-// The format a sample of a source shows: a line of "%" makes a fortune file;
-// empty lines standing between lines of text, at least once for every ten
-// lines of text, a file of paragraphs; anything else a quip file, whose
-// empty lines are holes in its pairs.
+// The format a sample of a source shows (formatOfSample()), line by line.
 class FormatFinder {
   public:
     void operator()(const LineRead& line) {
@@ -224,12 +221,7 @@ std::optional<Fault> faultOfLine(const std::string& line, unsigned width) {
         return Fault{SkipReason::emptyLine, "an empty line"};
     }
     // Display codes reach the board and take no column on the screen.
-    std::size_t columns = 0;
-    for (std::span<const std::uint8_t> rest = bytes; !rest.empty();) {
-        DisplayToken token = nextDisplayToken(rest);
-        columns += token.piece == DisplayPiece::text ? token.length : 0;
-        rest = rest.subspan(token.length);
-    }
+    std::size_t columns = shownColumns(bytes);
     if (columns > width) {
         return Fault{SkipReason::tooWide, "a line of " + std::to_string(columns) +
                                               " columns, wider than " + std::to_string(width)};
@@ -239,6 +231,10 @@ std::optional<Fault> faultOfLine(const std::string& line, unsigned width) {
                      "a line of " + std::to_string(bytes.size()) +
                          " bytes with its display codes, more than the 80 a run reads"};
     }
+    if (BoardCode code = firstBoardCode(bytes); code.length != 0) {
+        return Fault{SkipReason::boardCode, quotedText(bytes.subspan(code.at, code.length)) +
+                                                ", a code that a board may run"};
+    }
     for (std::size_t at = 0; at < bytes.size(); ++at) {
         std::span<const std::uint8_t> rest = bytes.subspan(at);
         if (startsMalformedColourCode(rest)) {
@@ -246,14 +242,33 @@ std::optional<Fault> faultOfLine(const std::string& line, unsigned width) {
                          quotedText(rest.first(4)) +
                              ", which the board shows as text, not as a colour"};
         }
-        // quipz-check takes such bytes for text typed in UTF-8.
-        Utf8Character character = decodeUtf8(rest);
-        if (character.length > 1) {
-            return Fault{SkipReason::readsAsUtf8, quotedText(rest.first(character.length)) +
-                                                      ", whose bytes read as UTF-8 text"};
-        }
     }
     return std::nullopt;
+}
+
+// Where a quip's code page 437 bytes are UTF-8 throughout, with a character
+// beyond ASCII: the first such character, and the index of its line.
+// quipz-check reads a file as UTF-8 only where its text is UTF-8
+// throughout, so a day's file would read so if this quip were its only one
+// beyond ASCII; any quip with a byte of no UTF-8 character makes the file
+// code page 437 to it.
+std::optional<std::pair<std::size_t, std::span<const std::uint8_t>>>
+readsAsUtf8(const std::array<const std::string*, 2>& lines) {
+    std::optional<std::pair<std::size_t, std::span<const std::uint8_t>>> first;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::span<const std::uint8_t> bytes = bytesOf(*lines[i]);
+        for (std::size_t at = 0; at < bytes.size();) {
+            Utf8Character character = decodeUtf8(bytes.subspan(at));
+            if (character.length == 0) {
+                return std::nullopt;
+            }
+            if (character.length > 1 && !first) {
+                first = {i, bytes.subspan(at, character.length)};
+            }
+            at += character.length;
+        }
+    }
+    return first;
 }
 
 std::string linesWord(std::uint64_t count) {
@@ -261,6 +276,22 @@ std::string linesWord(std::uint64_t count) {
 }
 
 } // namespace
+
+std::span<const std::uint8_t> withoutByteOrderMark(std::span<const std::uint8_t> head) {
+    bool marked = head.size() >= byteOrderMark.size() &&
+                  std::equal(byteOrderMark.begin(), byteOrderMark.end(), head.begin());
+    return marked ? head.subspan(byteOrderMark.size()) : head;
+}
+
+CollectionFormat formatOfSample(std::span<const std::uint8_t> sample, bool whole) {
+    FormatFinder finder;
+    LineSplitter lines;
+    lines.feed(sample, finder);
+    if (whole) {
+        lines.finish(finder);
+    }
+    return finder.format();
+}
 
 const char* formatName(CollectionFormat format) {
     switch (format) {
@@ -308,6 +339,8 @@ const char* skipReasonCounted(SkipReason reason) {
         return "with a malformed colour code";
     case SkipReason::readsAsUtf8:
         return "with bytes that read as UTF-8";
+    case SkipReason::boardCode:
+        return "with a code a board may run";
     case SkipReason::duplicate:
         return "duplicate";
     }
@@ -470,22 +503,10 @@ struct QuipCollection::Source {
             binary = true;
             return;
         }
-        bool markDropped = rules.encoding.value_or(TextEncoding::utf8) == TextEncoding::utf8;
-        if (markDropped && sample.size() >= byteOrderMark.size() &&
-            std::equal(byteOrderMark.begin(), byteOrderMark.end(), sample.begin())) {
-            sample = sample.subspan(byteOrderMark.size());
+        if (rules.encoding.value_or(TextEncoding::utf8) == TextEncoding::utf8) {
+            sample = withoutByteOrderMark(sample);
         }
-        if (rules.format) {
-            format = *rules.format;
-        } else {
-            FormatFinder finder;
-            LineSplitter sampleLines;
-            sampleLines.feed(sample, finder);
-            if (whole) {
-                sampleLines.finish(finder);
-            }
-            format = finder.format();
-        }
+        format = rules.format ? *rules.format : formatOfSample(sample, whole);
         read(sample);
         head.clear();
         head.shrink_to_fit();
@@ -549,6 +570,12 @@ void QuipCollection::addCandidate(Source& source, const Candidate& candidate) {
             return;
         }
         *lines[i].first = std::move(converted.bytes);
+    }
+    if (auto utf8 = readsAsUtf8({&quip.setup, &quip.punch})) {
+        source.skip(lineNumbers[utf8->first], SkipReason::readsAsUtf8,
+                    quotedText(utf8->second) +
+                        ", which with the rest of the quip reads as UTF-8 text");
+        return;
     }
     auto [first, isNew] = taken_.try_emplace(quip.setup + "\r\n" + quip.punch,
                                              Origin{source.index, candidate.setupLine});

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "companions/code_page_conversion.h"
+#include "companions/display_codes.h"
 
 #include <array>
 #include <cstddef>
@@ -36,7 +37,7 @@ struct ReadingRules {
     /// throughout is read as UTF-8 and any other as code page 437.
     std::optional<TextEncoding> encoding;
     /// The most columns a line may take.
-    unsigned width = 70;
+    unsigned width = quipRowColumns;
 };
 
 /// Widths a line may be given: a run reads 80 bytes of a line.
@@ -45,6 +46,17 @@ inline constexpr unsigned greatestWidth = 80;
 
 /// How much of a source its format is found from.
 inline constexpr std::size_t formatSampleSize = 64 * 1024;
+
+/// `head`, the first bytes of a source, without the UTF-8 byte-order mark
+/// that may begin it.
+std::span<const std::uint8_t> withoutByteOrderMark(std::span<const std::uint8_t> head);
+
+/// The format that `sample` shows, the first formatSampleSize bytes of a
+/// source (`whole`: the source, which is shorter) without a byte-order mark:
+/// a line of "%" makes a fortune file; empty lines between lines of text, at
+/// least one for every ten lines of text, a file of paragraphs; anything else
+/// a quip file, whose empty lines are holes in its pairs.
+CollectionFormat formatOfSample(std::span<const std::uint8_t> sample, bool whole);
 
 /// A line of more bytes than this, as read, is too long whatever it holds.
 inline constexpr std::size_t longestLineRead = 1024;
@@ -66,9 +78,10 @@ enum class SkipReason : std::uint8_t {
     notUtf8,
     malformedColourCode,
     readsAsUtf8,
+    boardCode,
     duplicate,
 };
-inline constexpr std::size_t skipReasonCount = 11;
+inline constexpr std::size_t skipReasonCount = 12;
 
 /// The plain words for a reason, after a count of entries ("duplicate").
 const char* skipReasonCounted(SkipReason reason);

@@ -4,9 +4,11 @@
 #include "companions/display_codes.h"
 #include "companions/quoting.h"
 #include "companions/whole_file.h"
+#include "host/source_file.h"
 #include "quips/quip_selection.h"
 #include "runtime/io_status.h"
 #include "textfile/line_file.h"
+#include "textmode/code_page_437.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,6 +27,9 @@ constexpr std::size_t shownHiddenWords = 40;
 
 constexpr std::uint8_t escape = 0x1B;
 constexpr std::uint8_t bell = 0x07;
+constexpr std::uint8_t ctrlA = 0x01;
+constexpr std::uint8_t tab = 0x09;
+constexpr std::uint8_t formFeed = 0x0C;
 
 using Bytes = std::span<const std::uint8_t>;
 
@@ -47,11 +52,29 @@ struct LinePass {
 // Static storage: the buffer is 128 KiB.
 LineFile quipFile;
 
-bool readLines(const std::string& entry, LinePass& pass, QuipReading& reading) {
+// Opens the file `entry` for the lines' pass, as a run opens it.
+void openByName(const std::string& entry) {
     clearPendingIoCode();
     bindName(quipFile, entry.c_str());
     errno = 0;
     openForReading(quipFile);
+}
+
+// Opens bytes read before for the lines' pass, which reads them with a run's
+// own reading code all the same.
+void openInMemory(Bytes bytes) {
+    clearPendingIoCode();
+    errno = 0;
+    HostOpen opened = hostMemoryFile(bytes);
+    if (opened.code != 0) {
+        failIo(opened.code);
+        return;
+    }
+    readFromHandle(quipFile, opened.file);
+}
+
+// Reads the lines of the file just opened.
+bool readLines(LinePass& pass, QuipReading& reading) {
     for (;;) {
         if (pendingIoCode() != 0) {
             reading.state = QuipFileState::cannotRead;
@@ -124,6 +147,42 @@ bool readsAsOneLine(Bytes text) {
            std::find(text.begin(), text.end(), carriageReturn) == text.end();
 }
 
+// The file as it reads once Unix line ends are fixed: a carriage return
+// before every line feed.
+std::vector<std::uint8_t> withCarriageReturns(Bytes file) {
+    std::vector<std::uint8_t> fixed;
+    fixed.reserve(file.size() +
+                  static_cast<std::size_t>(std::count(file.begin(), file.end(), lineFeed)));
+    for (std::uint8_t byte : file) {
+        if (byte == lineFeed) {
+            fixed.push_back(carriageReturn);
+        }
+        fixed.push_back(byte);
+    }
+    return fixed;
+}
+
+// Bytes for which unix2dos takes a file for binary and leaves it as it is,
+// unless forced: control bytes but TAB, LF, FF and CR.
+bool unix2dosTakesForBinary(Bytes file) {
+    return std::any_of(file.begin(), file.end(), [](std::uint8_t b) {
+        return b < 0x20 && b != tab && b != lineFeed && b != formFeed && b != carriageReturn;
+    });
+}
+
+// A start that unix2dos reads as UTF-16's byte-order mark, and converts.
+bool unix2dosTakesForUtf16(Bytes file) {
+    return file.size() >= 2 &&
+           ((file[0] == 0xFF && file[1] == 0xFE) || (file[0] == 0xFE && file[1] == 0xFF));
+}
+
+QuipFinding lineEndFinding(QuipFindingKind kind, Bytes file) {
+    QuipFinding finding{kind};
+    finding.unix2dosBinary = unix2dosTakesForBinary(file);
+    finding.unix2dosUtf16 = unix2dosTakesForUtf16(file);
+    return finding;
+}
+
 void findLoneLineFeeds(Bytes file, const LinePass& pass, std::vector<QuipFinding>& found) {
     for (std::size_t i = 0; i < pass.lines.size(); ++i) {
         Bytes content = contentOf(file, pass.lines[i]);
@@ -131,7 +190,7 @@ void findLoneLineFeeds(Bytes file, const LinePass& pass, std::vector<QuipFinding
         if (first == content.end()) {
             continue;
         }
-        QuipFinding finding{QuipFindingKind::loneLineFeed};
+        QuipFinding finding = lineEndFinding(QuipFindingKind::loneLineFeed, file);
         finding.line = i + 1;
         finding.column = static_cast<std::uint64_t>(first - content.begin()) + 1;
         finding.more = static_cast<std::uint64_t>(std::count(first, content.end(), lineFeed)) - 1;
@@ -239,6 +298,30 @@ void findLongLine(std::uint64_t lineNumber, Bytes content, std::vector<QuipFindi
     found.push_back(finding);
 }
 
+// A line wider than the caller's row from the bulletin's column 11: the
+// text past that row shows on the next one, alone.
+void findWideLine(std::uint64_t lineNumber, Bytes text, std::vector<QuipFinding>& found) {
+    std::size_t columns = shownColumns(text);
+    if (columns <= quipRowColumns) {
+        return;
+    }
+    QuipFinding finding{QuipFindingKind::wideLine};
+    finding.line = lineNumber;
+    finding.count = columns;
+    std::size_t shown = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        DisplayToken token = nextDisplayToken(text.subspan(at));
+        for (std::size_t i = 0; token.piece == DisplayPiece::text && i < token.length; ++i) {
+            if (++shown > quipRowColumns) {
+                finding.column = finding.column != 0 ? finding.column : at + i + 1;
+                finding.excerpt.push_back(text[at + i]);
+            }
+        }
+        at += token.length;
+    }
+    found.push_back(finding);
+}
+
 // Adds `finding`, about the first of `count` things of line `lineNumber`,
 // when there is one at all.
 void addFirstOf(QuipFinding& finding, std::uint64_t lineNumber, std::uint64_t count,
@@ -251,7 +334,34 @@ void addFirstOf(QuipFinding& finding, std::uint64_t lineNumber, std::uint64_t co
     found.push_back(finding);
 }
 
-// UTF-8 in the text a run takes: the first character, and how many more.
+// Whether the part of a line that a run takes is UTF-8 throughout; a
+// character that the cut after its 80th byte splits counts whole.
+bool takenIsUtf8(Bytes content, std::size_t taken) {
+    for (std::size_t at = 0; at < taken;) {
+        if (content[at] < 0x80) {
+            ++at;
+            continue;
+        }
+        std::size_t length = utf8SequenceLength(content.data() + at, content.size() - at);
+        if (length == 0) {
+            return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
+// Whether code page 437 lacks a printable byte for the UTF-8 character
+// `character`: then iconv cannot convert it, and quipz-import transliterates
+// it or skips its quip. 0xFF, the no-break space, is the telnet protocol's
+// escape byte, which the import never writes.
+bool lacksPrintableByte(Bytes character) {
+    int byte = byteOfGlyph(decodeUtf8(character).codePoint);
+    return byte < 0x80 || byte == 0xFF;
+}
+
+// UTF-8 in the text a run takes: the first character, how many more, and
+// the first one that code page 437 lacks.
 void findUtf8(std::uint64_t lineNumber, Bytes text, std::vector<QuipFinding>& found) {
     QuipFinding finding{QuipFindingKind::utf8Text};
     std::uint64_t characters = 0;
@@ -261,9 +371,14 @@ void findUtf8(std::uint64_t lineNumber, Bytes text, std::vector<QuipFinding>& fo
             ++at;
             continue;
         }
+        Bytes character = text.subspan(at, length);
         if (characters++ == 0) {
             finding.column = at + 1;
-            finding.excerpt = copyOf(text.subspan(at, length));
+            finding.excerpt = copyOf(character);
+        }
+        if (finding.lacking.empty() && lacksPrintableByte(character)) {
+            finding.lackingColumn = at + 1;
+            finding.lacking = copyOf(character);
         }
         at += length;
     }
@@ -284,11 +399,12 @@ void findControlBytes(std::uint64_t lineNumber, Bytes text, std::vector<QuipFind
             finding.column = at + 1;
             finding.byte = byte;
         }
-        if (byte == escape && finding.escapeColumn == 0) {
-            finding.escapeColumn = at + 1;
-        }
-        if (byte == bell && finding.bellColumn == 0) {
-            finding.bellColumn = at + 1;
+        for (auto [code, column] :
+             {std::pair{escape, &finding.escapeColumn}, std::pair{bell, &finding.bellColumn},
+              std::pair{ctrlA, &finding.ctrlAColumn}}) {
+            if (byte == code && *column == 0) {
+                *column = at + 1;
+            }
         }
     }
     addFirstOf(finding, lineNumber, controls, found);
@@ -308,42 +424,110 @@ void findColourCodes(std::uint64_t lineNumber, Bytes text, std::vector<QuipFindi
     }
 }
 
-std::vector<QuipFinding> findingsOf(Bytes file, const LinePass& pass) {
-    std::vector<QuipFinding> found;
-    bool oneLine = readsAsOneLine(file.first(static_cast<std::size_t>(pass.textEnd)));
-    if (oneLine) {
-        QuipFinding finding{QuipFindingKind::unixLineEnds};
+// Codes a board may run: the first, and how many more.
+void findBoardCodes(std::uint64_t lineNumber, Bytes text, std::vector<QuipFinding>& found) {
+    QuipFinding finding{QuipFindingKind::boardCode};
+    std::uint64_t codes = 0;
+    for (std::size_t from = 0; from < text.size();) {
+        BoardCode code = firstBoardCode(text.subspan(from));
+        if (code.length == 0) {
+            break;
+        }
+        if (codes++ == 0) {
+            finding.column = from + code.at + 1;
+            finding.excerpt = copyOf(text.subspan(from + code.at, code.length));
+        }
+        from += code.at + code.length;
+    }
+    addFirstOf(finding, lineNumber, codes, found);
+}
+
+// The lines' own findings, of the lines 1 to 100 of `pass` over `file`.
+void findInLines(Bytes file, const LinePass& pass, std::vector<QuipFinding>& found) {
+    bool utf8 = true;
+    for (const LineSpan& line : pass.lines) {
+        utf8 = utf8 && takenIsUtf8(contentOf(file, line), line.taken.length);
+    }
+    for (std::size_t i = 0; i < pass.lines.size(); ++i) {
+        const LineSpan& line = pass.lines[i];
+        Bytes content = contentOf(file, line);
+        Bytes taken = line.taken.view();
+        findEmptyLine(i + 1, content, found);
+        findLongLine(i + 1, content, found);
+        findWideLine(i + 1, taken, found);
+        if (utf8) {
+            findUtf8(i + 1, taken, found);
+        }
+        findControlBytes(i + 1, taken, found);
+        findColourCodes(i + 1, taken, found);
+        findBoardCodes(i + 1, taken, found);
+    }
+    bool lacking = std::any_of(found.begin(), found.end(),
+                               [](const QuipFinding& f) { return !f.lacking.empty(); });
+    for (QuipFinding& finding : found) {
+        finding.lackingInFile = lacking && finding.kind == QuipFindingKind::utf8Text;
+    }
+}
+
+// Whether the file reads as 100 lines to a run: no Unix line ends, none
+// missing, none with text after them.
+bool readsAsHundredLines(const std::vector<QuipFinding>& found) {
+    return std::none_of(found.begin(), found.end(), [](const QuipFinding& f) {
+        using enum QuipFindingKind;
+        return f.kind == unixLineEnds || f.kind == emptyFile || f.kind == shortFile ||
+               f.kind == unusedLines;
+    });
+}
+
+// What `file` is findings of, `pass` being a run's reading of it; false
+// when the lines could not be read again from memory.
+bool findingsOf(Bytes file, const LinePass& pass, QuipReading& reading) {
+    std::vector<QuipFinding>& found = reading.findings;
+    Bytes text = file.first(static_cast<std::size_t>(pass.textEnd));
+    // A file a run reads as one line has its lines' findings as they read
+    // once its line ends are fixed, with their columns from their starts.
+    std::vector<std::uint8_t> fixed;
+    LinePass fixedPass;
+    Bytes view = file;
+    const LinePass* viewPass = &pass;
+    if (readsAsOneLine(text)) {
+        QuipFinding finding = lineEndFinding(QuipFindingKind::unixLineEnds, file);
         finding.line = 1;
         found.push_back(finding);
+        fixed = withCarriageReturns(file);
+        view = fixed;
+        openInMemory(view);
+        if (!readLines(fixedPass, reading)) {
+            found.clear();
+            return false;
+        }
+        viewPass = &fixedPass;
     } else {
         findLoneLineFeeds(file, pass, found);
     }
     findLineCount(pass, found);
-    findCtrlZ(file, pass, found);
-    for (std::size_t i = 0; i < pass.lines.size(); ++i) {
-        const LineSpan& line = pass.lines[i];
-        Bytes content = contentOf(file, line);
-        findEmptyLine(i + 1, content, found);
-        // A file read as one line has one finding for that.
-        if (!oneLine) {
-            findLongLine(i + 1, content, found);
-        }
-        findUtf8(i + 1, line.taken.view(), found);
-        findControlBytes(i + 1, line.taken.view(), found);
-        findColourCodes(i + 1, line.taken.view(), found);
-    }
+    findCtrlZ(view, *viewPass, found);
+    findInLines(view, *viewPass, found);
     std::stable_sort(found.begin(), found.end(),
                      [](const QuipFinding& a, const QuipFinding& b) { return a.line < b.line; });
-    return found;
+
+    // A collection, as quipz-import tells it, is imported, not fixed line by
+    // line; one that a run reads as 100 lines is judged as the quip file it
+    // then is.
+    Bytes sample = withoutByteOrderMark(file.first(std::min(file.size(), formatSampleSize)));
+    CollectionFormat format = formatOfSample(sample, file.size() < formatSampleSize);
+    if (format != CollectionFormat::quipz && !readsAsHundredLines(found)) {
+        QuipFinding finding{QuipFindingKind::collection};
+        finding.line = 1;
+        finding.format = format;
+        found.assign({finding});
+    }
+    return true;
 }
 
-} // namespace
-
-QuipReading readQuipFile(const std::string& entry) {
-    // The bytes first, whole and bounded, so that no input keeps the lines'
-    // pass (which reads every line to its end) going for ever.
+// Judges `file`, read whole; `entry` names it where it can be read again.
+QuipReading readingOf(const WholeFile& file, const std::string* entry) {
     QuipReading reading;
-    WholeFile file = readWholeFile(entry);
     if (file.code != 0) {
         reading.state = QuipFileState::cannotRead;
         reading.code = file.code;
@@ -359,14 +543,35 @@ QuipReading readQuipFile(const std::string& entry) {
         reading.state = QuipFileState::tooLarge;
         return reading;
     }
+    // A file that can be read again is read by the run's reading code as a
+    // run reads it, by its name; bytes that are gone once read (a pipe, a
+    // FIFO) from the copy kept.
+    bool again = entry != nullptr && file.readsAgain;
+    if (again) {
+        openByName(*entry);
+    } else {
+        openInMemory(bytes);
+    }
     LinePass pass;
-    if (!readLines(entry, pass, reading)) {
+    if (!readLines(pass, reading)) {
         return reading;
     }
-    if (pass.textEnd != textEndOf(bytes)) {
+    if (again && pass.textEnd != textEndOf(bytes)) {
         reading.state = QuipFileState::changed;
         return reading;
     }
-    reading.findings = findingsOf(bytes, pass);
+    findingsOf(bytes, pass, reading);
     return reading;
+}
+
+} // namespace
+
+QuipReading readQuipFile(const std::string& entry) {
+    // The bytes first, whole and bounded, so that no input keeps the lines'
+    // pass (which reads every line to its end) going for ever.
+    return readingOf(readWholeFile(entry), &entry);
+}
+
+QuipReading readQuipInput() {
+    return readingOf(readWholeInput(hostStandardInput()), nullptr);
 }

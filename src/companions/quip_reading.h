@@ -4,6 +4,8 @@
 // messages are quip_check.h's.
 #pragma once
 
+#include "companions/quip_collection.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,7 +16,7 @@ enum class QuipFileState : std::uint8_t {
     binary,     ///< a binary file, not a quip file of text lines
     tooLarge,   ///< more than maxWholeFileSize bytes: not read further
     changed,    ///< the file gave other bytes the second time it was read, as a
-                ///< pipe or a file being written does: nothing found would hold
+                ///< file being written does: nothing found would hold
 };
 
 enum class QuipFindingKind : std::uint8_t {
@@ -29,6 +31,9 @@ enum class QuipFindingKind : std::uint8_t {
     utf8Text,            ///< UTF-8 characters in what a run takes
     controlBytes,        ///< control bytes in what a run takes
     malformedColourCode, ///< "@", two visible bytes, "@", and no colour code
+    collection,          ///< a fortune file or a file of paragraphs, not a quip file
+    wideLine,            ///< a line whose end shows on a row of its own
+    boardCode,           ///< a code that a board may run (firstBoardCode())
 };
 
 /// One finding. What each number means depends on the kind; a number that
@@ -36,17 +41,20 @@ enum class QuipFindingKind : std::uint8_t {
 struct QuipFinding {
     QuipFindingKind kind;
     /// The line it is about, from 1; for a short file the first missing line,
-    /// for unused lines line 101.
+    /// for unused lines line 101. In a file with Unix line ends, which a run
+    /// reads as one line, the findings of a line's own text are of the lines
+    /// as they read once the line ends are fixed, line feeds ending them.
     std::uint64_t line = 0;
     /// From 1, of the first byte it is about: the line feed, the first UTF-8
-    /// character, the first control byte, the code.
+    /// character, the first control byte, the code, the first character on
+    /// the row of its own.
     std::uint64_t column = 0;
     /// unusedLines: the last line with text. shortFile: the lines there are.
     /// ctrlZ: the bytes behind it, Ctrl-Zs left out. longLine: the line's
-    /// length without its line end.
+    /// length without its line end. wideLine: the columns of what a run takes.
     std::uint64_t count = 0;
-    /// loneLineFeed, utf8Text, controlBytes: how many more there are in the
-    /// line after the first.
+    /// loneLineFeed, utf8Text, controlBytes, boardCode: how many more there
+    /// are in the line after the first.
     std::uint64_t more = 0;
     /// shortFile: the first quip (1-50) that comes out with an empty line.
     /// emptyLine: the quip whose line it is.
@@ -55,14 +63,34 @@ struct QuipFinding {
     /// quip with the empty line.
     double share = 0;
     /// controlBytes: the first control byte, and the columns of the first
-    /// escape (ESC) and of the first bell (BEL), 0 where there is none.
+    /// escape (ESC), of the first bell (BEL) and of the first Ctrl-A (SOH),
+    /// 0 where there is none.
     std::uint8_t byte = 0;
     std::uint64_t escapeColumn = 0;
     std::uint64_t bellColumn = 0;
+    std::uint64_t ctrlAColumn = 0;
     /// The file's bytes it shows. ctrlZ: the first words behind it, up to a
     /// line end. longLine: the part that is cut, its first 80 bytes at most.
-    /// utf8Text: the first character. malformedColourCode: the code.
+    /// utf8Text: the first character. malformedColourCode, boardCode: the
+    /// code. wideLine: the text on the row of its own.
     std::vector<std::uint8_t> excerpt = {};
+    /// utf8Text: the line's first character that code page 437 has no
+    /// printable byte for, as the file holds it, and its column; empty and 0
+    /// where there is none.
+    std::vector<std::uint8_t> lacking = {};
+    std::uint64_t lackingColumn = 0;
+    /// utf8Text: some line a run takes holds a character that code page 437
+    /// has no printable byte for, so that iconv cannot convert the file.
+    bool lackingInFile = false;
+    /// unixLineEnds, loneLineFeed: the file holds control bytes other than
+    /// TAB, line feed, form feed and carriage return, for which unix2dos
+    /// leaves it unchanged as a binary file unless forced (-f); it begins as
+    /// UTF-16 text does (0xFF 0xFE or 0xFE 0xFF), which unix2dos converts
+    /// from UTF-16, forced or not.
+    bool unix2dosBinary = false;
+    bool unix2dosUtf16 = false;
+    /// collection: how quipz-import reads the file.
+    CollectionFormat format = CollectionFormat::quipz;
 };
 
 struct QuipReading {
@@ -76,5 +104,21 @@ struct QuipReading {
 
 /// Reads the quip file `entry` of the current directory, found and read as a
 /// run finds and reads it, and tells what a run makes of it. The file is
-/// only read.
+/// only read. A file that cannot be read twice (a pipe, a FIFO) is read once
+/// and its lines are read from the bytes kept.
+///
+/// UTF-8 text is found only in a file whose text a run takes (lines 1 to
+/// 100, 80 bytes of each) is UTF-8 throughout, as quipz-import reads a
+/// source that is UTF-8 throughout as UTF-8 and any other as code page 437:
+/// code page 437 art whose bytes happen to form a UTF-8 character here and
+/// there is code page 437 everywhere.
+///
+/// A file that quipz-import reads as a fortune file or as paragraphs, and
+/// that a run does not read as 100 lines (Unix line ends, too few lines,
+/// lines after the 100th), has that one finding: it is a collection to
+/// import, not a quip file.
 QuipReading readQuipFile(const std::string& entry);
+
+/// Reads standard input as readQuipFile() reads a file that cannot be read
+/// twice.
+QuipReading readQuipInput();

@@ -38,10 +38,11 @@ struct LengthCase {
 };
 
 // A run takes 80 bytes of a line: 80 is whole, 81 is cut, whatever ends it.
+// Colour codes keep what is taken within the caller's row.
 TEST_F(QuipReadingTest, ALineIsCutPastItsEightiethByteOnly) {
-    const std::string eighty(80, 'x');
+    const std::string eighty = codedLine(80, 'x');
     const LengthCase cases[] = {
-        {"79", std::string(79, 'x'), "\r\n", false, 0},
+        {"79", codedLine(79, 'x'), "\r\n", false, 0},
         {"80", eighty, "\r\n", false, 0},
         {"80 with a lone CR", eighty, "\r", false, 0},
         {"80 without a line end", eighty, "", false, 0},
@@ -109,6 +110,42 @@ QuipFinding control(std::uint64_t line, std::uint8_t byte, std::uint64_t column,
     return finding;
 }
 
+QuipFinding ctrlA(QuipFinding finding, std::uint64_t column) {
+    finding.ctrlAColumn = column;
+    return finding;
+}
+
+QuipFinding lacking(QuipFinding finding, std::uint64_t column, const std::string& character) {
+    finding.lackingColumn = column;
+    finding.lacking.assign(character.begin(), character.end());
+    finding.lackingInFile = true;
+    return finding;
+}
+
+// A line-end finding in a file with control bytes, which unix2dos skips.
+QuipFinding forUnix2dos(QuipFinding finding) {
+    finding.unix2dosBinary = true;
+    return finding;
+}
+
+QuipFinding collectionOf(CollectionFormat format) {
+    QuipFinding finding = found(QuipFindingKind::collection, 1);
+    finding.format = format;
+    return finding;
+}
+
+// A file that a run reads as its one line.
+QuipFinding shortOfOneLine() {
+    QuipFinding finding = withCount(found(QuipFindingKind::shortFile, 2), 1);
+    finding.quip = 1;
+    return finding;
+}
+
+std::string withoutCarriageReturns(std::string text) {
+    std::erase(text, '\r');
+    return text;
+}
+
 std::vector<FindingCase> findingCases() {
     using enum QuipFindingKind;
     QuipFinding twenty = withCount(found(shortFile, 21), 20);
@@ -135,11 +172,11 @@ std::vector<FindingCase> findingCases() {
          {control(2, 0x7F, 1, 1, 0, 0)}},
         // Bytes a run cuts are never sent: no finding for them.
         {"EscapePastTheCut",
-         quipLines({{3, std::string(80, 'k') + "\x1B"}}),
+         quipLines({{3, codedLine(80, 'k') + "\x1B"}}),
          {withCount(found(longLine, 3), 81, "\x1B")}},
         {"Utf8AndAC1Control",
          quipLines({{5, "ab\xC3\xA9 \xC2\x9B"}}),
-         {withCount(withColumn(found(utf8Text, 5), 3, 1), 0, "\xC3\xA9")}},
+         {lacking(withCount(withColumn(found(utf8Text, 5), 3, 1), 0, "\xC3\xA9"), 6, "\xC2\x9B")}},
         {"LoneLineFeeds",
          quipLines({{7, "one\ntwo\nthree"}}),
          {withColumn(found(loneLineFeed, 7), 4, 1)}},
@@ -159,6 +196,38 @@ std::vector<FindingCase> findingCases() {
          quipLines({{8, "@0G@ and @0C@ and @XY@"}}),
          {withColumn(found(malformedColourCode, 8), 1),
           withColumn(found(malformedColourCode, 8), 19)}},
+        {"SeventyColumnsFit", quipLines({{7, std::string(70, 'w')}}), {}},
+        {"WideLine",
+         quipLines({{7, std::string(68, 'a') + "@0C@bcdef"}}),
+         {withCount(withColumn(found(wideLine, 7), 75), 73, "def")}},
+        {"BoardCodes",
+         quipLines({{3, "@0C@hi @USER@ |CL x@y.z @ME@"}}),
+         {withColumn(found(malformedColourCode, 3), 25),
+          withCount(withColumn(found(boardCode, 3), 8, 1), 0, "@USER@")}},
+        {"CtrlA", quipLines({{2, "a\x01Hb"}}), {ctrlA(control(2, 0x01, 2, 0, 0, 0), 2)}},
+        {"Utf8ThroughoutWithACharacterCodePage437Lacks",
+         quipLines({{5, "caf\xC3\xA9 \xE2\x80\x99"}, {6, "\xC3\xA9"}}),
+         {lacking(withCount(withColumn(found(utf8Text, 5), 4, 1), 0, "\xC3\xA9"), 7,
+                  "\xE2\x80\x99"),
+          lacking(withCount(withColumn(found(utf8Text, 6), 1), 0, "\xC3\xA9"), 0, "")}},
+        // One byte that is no UTF-8 makes the file code page 437 throughout.
+        {"CodePage437Art", quipLines({{5, "\xDB\xB2\xB1\xB0"}, {9, "caf\xC3\xA9"}}), {}},
+        // A character that the cut after the 80th byte splits is whole.
+        {"Utf8AcrossTheCut",
+         quipLines({{4, std::string(79, 'u') + "\xC3\xA9"}, {5, "\xC3\xA9"}}),
+         {withCount(found(longLine, 4), 81, "\xA9"),
+          withCount(withColumn(found(wideLine, 4), 71), 80, std::string(9, 'u') + "\xC3"),
+          withCount(withColumn(found(utf8Text, 5), 1), 0, "\xC3\xA9")}},
+        {"UnixLineEnds",
+         withoutCarriageReturns(quipLines({{3, "ab\x1B"
+                                               "c"}})),
+         {forUnix2dos(found(unixLineEnds, 1)), shortOfOneLine(), control(3, 0x1B, 3, 0, 3, 0)}},
+        {"FortuneFile", "a\nb\n%\nc\nd\n%\n", {collectionOf(CollectionFormat::fortune)}},
+        {"Paragraphs",
+         "s\r\np\r\n\r\ns2\r\np2\r\n\r\n",
+         {collectionOf(CollectionFormat::paragraphs)}},
+        // A run reads it as 100 lines: a quip file, whatever its lines say.
+        {"PercentLinesOfAHundred", quipLines({{2, "%"}, {3, "%"}}), {}},
     };
 }
 
@@ -181,6 +250,13 @@ TEST_P(QuipFindings, EachWithItsNumbers) {
         EXPECT_EQ(got.byte, want.byte);
         EXPECT_EQ(got.escapeColumn, want.escapeColumn);
         EXPECT_EQ(got.bellColumn, want.bellColumn);
+        EXPECT_EQ(got.ctrlAColumn, want.ctrlAColumn);
+        EXPECT_EQ(got.lackingColumn, want.lackingColumn);
+        EXPECT_EQ(text(got.lacking), text(want.lacking));
+        EXPECT_EQ(got.lackingInFile, want.lackingInFile);
+        EXPECT_EQ(got.format, want.format);
+        EXPECT_EQ(got.unix2dosBinary, want.unix2dosBinary);
+        EXPECT_EQ(got.unix2dosUtf16, want.unix2dosUtf16);
         if (want.kind != QuipFindingKind::malformedColourCode) {
             EXPECT_EQ(got.count, want.count);
             EXPECT_EQ(text(got.excerpt), text(want.excerpt));

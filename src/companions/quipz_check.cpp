@@ -4,9 +4,13 @@
 #include "companions/companion.h"
 #include "companions/quip_check.h"
 #include "companions/quoting.h"
+#include "runtime/ascii_case.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -14,9 +18,10 @@ constexpr const char* usage =
     "Usage: quipz-check [OPTION]... [FILE]\n"
     "Check the quip file FILE (QUIPZ.TXT by default) for what a run of quipz\n"
     "reads differently from what was meant: Unix line ends, missing or unused\n"
-    "lines, long lines, a Ctrl-Z, empty lines, UTF-8 text, control bytes such\n"
-    "as escapes and bells, and malformed colour codes. The file is read as\n"
-    "quipz reads it, never written.\n"
+    "lines, long and wide lines, a Ctrl-Z, empty lines, UTF-8 text, control\n"
+    "bytes such as escapes and bells, malformed colour codes, codes a board may\n"
+    "run, and collections to import instead. The file is read as quipz reads\n"
+    "it, never written. FILE - is standard input.\n"
     "\n"
     "  -q, --quiet    print nothing; only the exit status tells\n"
     "  -h, --help     show this help and exit\n"
@@ -25,6 +30,24 @@ constexpr const char* usage =
     "Exit status: 0 when the file gives 50 full quips with nothing to warn\n"
     "about, 1 when there are warnings, 2 when the file cannot be read (or is\n"
     "binary, or larger than 1 MiB).\n";
+
+constexpr const char* standardInputName = "(standard input)";
+
+bool sameFolder(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Where the file named comes from, once its folder is entered; `start` is
+// the folder the check started in, the display folder where a run reads its
+// quip file.
+QuipFilePlace placeOf(const NamedFile& file, const struct stat& start) {
+    if (sameIgnoringCase(entryAsFound(file.entry).c_str(), "QUIPZ.TXT")) {
+        return QuipFilePlace::quipFile;
+    }
+    struct stat here;
+    bool inStart = file.folder.empty() || (stat(".", &here) == 0 && sameFolder(here, start));
+    return inStart ? QuipFilePlace::displayFolder : QuipFilePlace::elsewhere;
+}
 
 } // namespace
 
@@ -37,24 +60,44 @@ int main(int argc, char** argv) {
     if (status != statusGoOn) {
         return status;
     }
-    NamedFile file;
-    if (!enterFolderOf(named, file)) {
-        return statusCannotRead;
+    QuipReading reading;
+    // What the messages call the file, and what the commands in them name.
+    std::string shown = standardInputName;
+    std::string commandName = "-";
+    QuipFilePlace place = QuipFilePlace::standardInput;
+    std::string entry;
+    if (named == "-") {
+        reading = readQuipInput();
+    } else {
+        struct stat start {};
+        bool started = stat(".", &start) == 0;
+        NamedFile file;
+        if (!enterFolderOf(named, file)) {
+            return statusCannotRead;
+        }
+        // Commands in the findings name the file as the folder holds it.
+        commandName = shownAsFound(file);
+        shown = quotedName(commandName);
+        place = started ? placeOf(file, start) : QuipFilePlace::elsewhere;
+        entry = file.entry;
+        reading = readQuipFile(file.entry);
     }
-    // Commands in the findings name the file as the folder holds it.
-    std::string shown = shownAsFound(file);
-    QuipReading reading = readQuipFile(file.entry);
     if (reading.state != QuipFileState::read) {
+        // A run never reads standard input: no code of a run's to name.
+        bool inputFailed =
+            place == QuipFilePlace::standardInput && reading.state == QuipFileState::cannotRead;
         if (!quiet) {
-            printError(quotedName(shown) + ": " + notJudgedMessage(reading, file.entry));
+            printError(shown + ": " +
+                       (inputFailed ? std::strerror(reading.error != 0 ? reading.error : EIO)
+                                    : notJudgedMessage(reading, entry)));
         }
         return statusCannotRead;
     }
     if (!quiet) {
         for (const QuipFinding& finding : reading.findings) {
-            std::fprintf(stderr, "%s:%llu: %s\n", quotedName(shown).c_str(),
+            std::fprintf(stderr, "%s:%llu: %s\n", shown.c_str(),
                          static_cast<unsigned long long>(finding.line),
-                         findingMessage(finding, shown).c_str());
+                         findingMessage(finding, commandName, place).c_str());
         }
     }
     return reading.findings.empty() ? statusClean : statusWarnings;

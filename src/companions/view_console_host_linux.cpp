@@ -3,7 +3,7 @@
 #include "companions/ending_signals_linux.h"
 
 #include "host/console_host.h"
-#include "host/terminal_update.h"
+#include "textmode/terminal_update.h"
 #include "runtime/posix_io.h"
 #include "screen/console.h"
 

@@ -1,14 +1,20 @@
 // quipz-view's terminal on Windows: the host layer's console itself
 // (console_windows.cpp) draws the caller's screen on the console window,
-// cell by cell as the view writes, as it draws a run's banner. What only
-// the view needs is here: the window cleared before the file is drawn, the
-// cursor put where the pause's prompt ends, and the keys for a pause, read
-// from the console's input with Ctrl-C as a key.
+// cell by cell as the view writes, as it draws a run's banner, under the
+// run's policy for the console's events (runtime/signals.h): a Ctrl-C while
+// the file is drawn ends the view as it ends a run, with "^C" and 255, and
+// closing the window ends it too. What only the view needs is here: the
+// window cleared before the file is drawn, the cursor put where the pause's
+// prompt ends, and the keys for a pause, read from the console's input with
+// Ctrl-C as a key. At its end the view leaves the cursor where the file's
+// text left it, as on Linux, not below the picture as a run leaves it: the
+// console is let go of with the process.
 
 #include "companions/view_console_host.h"
 
 #include "host/console_host.h"
 #include "runtime/io_status.h"
+#include "runtime/signals.h"
 #include "screen/console.h"
 
 #include <windows.h>
@@ -39,6 +45,7 @@ bool isModifier(WORD key) {
 } // namespace
 
 ViewTerminal viewOpen() {
+    watchSignals(nullptr); // a view replaces no file
     std::size_t rows = hostOpenTerminal();
     if (rows == 0) {
         return ViewTerminal{defaultScreenRows, false};
@@ -103,7 +110,6 @@ void viewClose() {
         CloseHandle(keys);
         keys = INVALID_HANDLE_VALUE;
     }
-    hostCloseTerminal();
 }
 
 int viewOutputError() {

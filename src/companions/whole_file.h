@@ -5,6 +5,7 @@
 // replaces the bulletin.
 #pragma once
 
+#include "host/host_file.h"
 #include "host/source_file.h"
 
 #include <cstddef>
@@ -39,11 +40,18 @@ struct WholeFile {
     /// identity, by which the file is known under any other name.
     bool identified = false;
     HostFileIdentity identity{};
+    /// A second open of the file reads its bytes again (hostReadsAgain): a
+    /// regular file, not a pipe or FIFO, whose bytes are gone once read.
+    bool readsAgain = false;
 };
 
 /// Reads the file `entry` of the current directory, found by the host's
 /// lookup and opened as hostOpenExisting opens it.
 WholeFile readWholeFile(const std::string& entry);
+
+/// Reads the open file `file` (the standard input) from where it stands, as
+/// readWholeFile reads a file it has opened; leaves it open.
+WholeFile readWholeInput(HostFile file);
 
 struct WholeFileWrite {
     /// 0 when the file was replaced; else the code a run would report.

@@ -4,19 +4,11 @@
 // fake of them instead.
 #pragma once
 
+#include "textmode/screen_image.h"
 #include "textmode/video_buffer.h"
 
 #include <cstddef>
 #include <cstdint>
-
-/// The screen as the console holds it: `rows` rows of 80 cells at `cells`
-/// (character, then attribute), and the cursor, both counted from 0.
-struct ScreenImage {
-    const std::uint8_t* cells;
-    std::size_t rows;
-    std::size_t cursorRow;
-    std::size_t cursorColumn;
-};
 
 /// Opens the operator's terminal and sets it up for drawing (input echo off),
 /// and starts watching for Ctrl-Break and the signals that end a run. Gives
@@ -47,7 +39,9 @@ bool hostTakeBreak();
 /// Throws away the keys typed ahead and not yet read.
 void hostDropTypeAhead();
 
-/// Puts the terminal back as it was found: colours reset, cursor shown and
-/// left where the screen's cursor was last shown, input echo as before. Safe
-/// to call when no terminal was opened, and more than once.
+/// Puts the terminal back as it was found, at the end of a run: colours
+/// reset, cursor shown at the start of the row below what the terminal
+/// shows of the picture (rowBelowPicture; the terminal scrolls where there is
+/// no such row), input echo as before. An end by a signal does the same.
+/// Safe to call when no terminal was opened, and more than once.
 void hostCloseTerminal();

@@ -1,5 +1,7 @@
-// The console's host on Linux: the controlling terminal, its signals and the
-// monotonic clock.
+// The console's host on Linux: the controlling terminal and the monotonic
+// clock. The process's signals are watched by runtime/signals_linux.cpp;
+// this puts the terminal back for it at an end by a signal, and hands the
+// terminal back and takes it again around Ctrl-Z.
 //
 // The screen is drawn on /dev/tty rather than on standard output, so that a
 // run with its output redirected still shows the banner and the file gets
@@ -9,11 +11,10 @@
 // flags, the saved terminal settings, and bytes built by our own code.
 
 #include "host/console_host.h"
-#include "host/host_file.h"
-#include "host/terminal_update.h"
 #include "runtime/io_status.h"
 #include "runtime/posix_io.h"
-#include "runtime/report_codes.h"
+#include "runtime/signals.h"
+#include "textmode/terminal_update.h"
 
 #include <array>
 #include <cerrno>
@@ -34,12 +35,13 @@ termios foundSettings{};
 TerminalSize terminalSize{defaultScreenRows, screenColumns};
 volatile std::sig_atomic_t drawing = 0;
 
-// What the terminal shows, and where its cursor was left: the handlers of
-// Ctrl-Z and of the ending signals need both.
+// What the terminal shows, where its cursor was left and what the screen
+// was cleared in: the handlers of Ctrl-Z and of the ending signals need them.
 ShownScreen shown{};
 volatile std::sig_atomic_t shownRows = 0;
 volatile std::sig_atomic_t shownCursorRow = 0;
 volatile std::sig_atomic_t shownCursorColumn = 0;
+volatile std::sig_atomic_t shownClearedAttribute = 0x07;
 
 std::size_t pendingBells = 0;
 
@@ -71,22 +73,39 @@ void setUpTerminal() {
     termios settings = foundSettings;
     settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
     settings.c_lflag |= NOFLSH;
-    retryInterrupted([&] { return tcsetattr(terminal, TCSADRAIN, &settings); });
+    retryBusy([&] { return tcsetattr(terminal, TCSADRAIN, &settings); });
 }
 
-void putTerminalBack(bool fromSignal) {
+ScreenImage shownImage() {
+    return ScreenImage{shown.cells.data(), static_cast<std::size_t>(shownRows),
+                       static_cast<std::size_t>(shownCursorRow),
+                       static_cast<std::size_t>(shownCursorColumn),
+                       static_cast<TextAttribute>(shownClearedAttribute)};
+}
+
+// At an end the cursor goes below the picture, where the shell's prompt
+// belongs; for Ctrl-Z it stays where the screen's cursor is, as the screen
+// is drawn again when the run goes on.
+enum class Leaving : std::uint8_t { end, forStop };
+
+void putTerminalBack(bool fromSignal, Leaving leaving) {
     std::uint8_t bytes[1 + maxRestoreBytes];
     std::size_t size = 0;
     if (fromSignal) {
         bytes[size++] = cancelSequence;
     }
-    size += buildTerminalRestore(static_cast<std::size_t>(shownCursorRow),
-                                 static_cast<std::size_t>(shownCursorColumn), terminalSize,
-                                 bytes + size);
+    ScreenImage image = shownImage();
+    size +=
+        leaving == Leaving::end
+            ? buildTerminalEnd(rowBelowPicture(image.cells, image.rows, image.clearedAttribute),
+                               terminalSize, bytes + size)
+            : buildTerminalRestore(image.cursorRow, image.cursorColumn, terminalSize, bytes + size);
     writeAll(bytes, size);
     // From a signal the output may never drain (a terminal held by Ctrl-S);
-    // the settings must come back anyway.
-    retryInterrupted(
+    // the settings must come back anyway. A terminal that refuses them for
+    // good (one that is gone gives EIO) is left as it is: the run's status
+    // tells of the bulletin, and the terminal has no report of its own.
+    retryBusy(
         [&] { return tcsetattr(terminal, fromSignal ? TCSANOW : TCSADRAIN, &foundSettings); });
 }
 
@@ -96,185 +115,40 @@ void sendUpdate(const ScreenImage& screen, bool clearFirst) {
     shownRows = static_cast<std::sig_atomic_t>(screen.rows);
     shownCursorRow = static_cast<std::sig_atomic_t>(screen.cursorRow);
     shownCursorColumn = static_cast<std::sig_atomic_t>(screen.cursorColumn);
+    shownClearedAttribute = screen.clearedAttribute;
     writeAll(update.data(), size);
 }
 
-// Ctrl-Z's handler draws too, so it must not cut into an update.
-void holdSuspend(int how) {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTSTP);
-    sigprocmask(how, &set, nullptr);
-}
-
-// What each watched signal does to the run. Every signal whose default
-// action would end the process is watched, so that none leaves the terminal
-// without echo or a new bulletin's file behind.
-enum class OnSignal : std::uint8_t {
-    interrupt,      ///< Ctrl-C: noted, acted on by the console or a file call
-    end,            ///< ends the run at once with 255
-    endUnlessWrite, ///< as end, unless the kernel raised it for a write
-    fault,          ///< a fault of the program: ends it as the system would
-    suspend,        ///< Ctrl-Z
-};
-
-struct WatchedSignal {
-    int signal;
-    OnSignal does;
-};
-
-constexpr auto watchedSignals = std::to_array<WatchedSignal>({
-    {SIGINT, OnSignal::interrupt},
-    {SIGTERM, OnSignal::end},
-    {SIGHUP, OnSignal::end},
-    {SIGQUIT, OnSignal::end},
-    {SIGPIPE, OnSignal::endUnlessWrite},
-    {SIGUSR1, OnSignal::end},
-    {SIGUSR2, OnSignal::end},
-    {SIGALRM, OnSignal::end},
-    {SIGVTALRM, OnSignal::end},
-    {SIGPROF, OnSignal::end},
-    {SIGXCPU, OnSignal::end},
-    {SIGPWR, OnSignal::end},
-    {SIGSYS, OnSignal::end},
-    {SIGSTKFLT, OnSignal::end},
-    {SIGIO, OnSignal::end},
-    {SIGSEGV, OnSignal::fault},
-    {SIGBUS, OnSignal::fault},
-    {SIGFPE, OnSignal::fault},
-    {SIGILL, OnSignal::fault},
-    {SIGABRT, OnSignal::fault},
-    {SIGTRAP, OnSignal::fault},
-});
-
-// The action each signal had when it was first watched, by signal number.
-// The real-time signals are not watched: nothing sends them to a run, and
-// the 31 system calls would cost a run more than a tenth of its own work.
-std::array<struct sigaction, _NSIG> startActions{};
-
-// A signal the run was started with ignored stays ignored: nohup and the
-// shell's background jobs rely on that.
-bool ignoredAtStart(int signal) {
-    return startActions[static_cast<std::size_t>(signal)].sa_handler == SIG_IGN;
-}
-
-void onBreak(int signal) {
-    if (!ignoredAtStart(signal)) {
-        noteInterrupt();
-    }
-}
-
-// What every end by a signal does first: the terminal as it was found, and
-// no new bulletin's file left behind.
-void tidyUpForSignal() {
+// From a signal's handler: the terminal as it was found, once.
+void putBackForSignal(Leaving leaving) {
     if (drawing != 0) {
-        putTerminalBack(true);
+        putTerminalBack(true, leaving);
         drawing = 0;
     }
-    hostDiscardUnfinished();
 }
 
-void onEndSignal(int signal) {
-    if (ignoredAtStart(signal)) {
-        return;
-    }
-    tidyUpForSignal();
-    _exit(statusInterrupted);
+void putBackForEnd() {
+    putBackForSignal(Leaving::end);
 }
 
-// The kernel raises SIGPIPE in the writer itself, as if the process had sent
-// it; the write then fails with EPIPE, which the run reports (or, for the
-// report itself, ignores). One sent by another process ends the run.
-void onPipe(int signal, siginfo_t* info, void*) {
-    if (info->si_code == SI_USER && info->si_pid == getpid()) {
-        return;
-    }
-    onEndSignal(signal);
+// Ctrl-Z: the terminal is handed back before the run stops, and when the run
+// goes on in the foreground the terminal is set up again and the screen
+// drawn anew.
+volatile std::sig_atomic_t handedBack = 0;
+
+void handBackForStop() {
+    handedBack = drawing;
+    putBackForSignal(Leaving::forStop);
 }
 
-// A fault ends the run as it would have without us (a core dump, the
-// sanitizers' report), once the terminal is back: the action found at start
-// is put back, and a fault the program met comes again on return; one sent
-// (or one the kernel gives no fault code) is raised again.
-void onFault(int signal, siginfo_t* info, void*) {
-    tidyUpForSignal();
-    sigaction(signal, &startActions[static_cast<std::size_t>(signal)], nullptr);
-    if (info->si_code <= 0 || info->si_code == SI_KERNEL) {
-        raise(signal);
-    }
-}
-
-void onSuspend(int);
-
-// Puts the handler in and reads the old action back in one call, and puts an
-// ignored one back; system calls are most of what a run costs. A signal that
-// comes in between finds the old action already stored, since the kernel
-// hands it back before it delivers any signal, and the handler then does
-// nothing.
-//
-// A Ctrl-C must interrupt a call that waits (no SA_RESTART), so that it can
-// stop a run blocked on a file; the terminal's calls are retried instead.
-void watch(int signal, OnSignal does) {
-    struct sigaction action {};
-    sigemptyset(&action.sa_mask);
-    switch (does) {
-    case OnSignal::interrupt:
-        action.sa_handler = onBreak;
-        break;
-    case OnSignal::end:
-        action.sa_handler = onEndSignal;
-        action.sa_flags = SA_RESTART;
-        break;
-    case OnSignal::endUnlessWrite:
-        action.sa_sigaction = onPipe;
-        action.sa_flags = SA_RESTART | SA_SIGINFO;
-        break;
-    case OnSignal::fault:
-        action.sa_sigaction = onFault;
-        action.sa_flags = SA_SIGINFO | SA_NODEFER;
-        break;
-    case OnSignal::suspend:
-        action.sa_handler = onSuspend;
-        action.sa_flags = SA_RESTART;
-        break;
-    }
-    struct sigaction& found = startActions[static_cast<std::size_t>(signal)];
-    if (sigaction(signal, &action, &found) == 0 && found.sa_handler == SIG_IGN &&
-        does != OnSignal::fault) {
-        sigaction(signal, &found, nullptr);
-    }
-}
-
-// The terminal is handed back before the run stops, and when the run goes on
-// in the foreground the terminal is set up again and the screen drawn anew.
-void onSuspend(int signal) {
-    if (ignoredAtStart(signal)) {
-        return;
-    }
-    int savedErrno = errno;
-    bool wasDrawing = drawing != 0;
-    if (wasDrawing) {
-        putTerminalBack(true);
-        drawing = 0;
-    }
-    struct sigaction stop {};
-    stop.sa_handler = SIG_DFL;
-    sigemptyset(&stop.sa_mask);
-    sigaction(SIGTSTP, &stop, nullptr);
-    holdSuspend(SIG_UNBLOCK);
-    raise(SIGTSTP); // the run stops here until it is resumed
-    holdSuspend(SIG_BLOCK);
-    watch(SIGTSTP, OnSignal::suspend);
-    if (wasDrawing && inForeground()) {
+void takeBackAfterResume() {
+    if (handedBack != 0 && inForeground()) {
         terminalSize = querySize();
         drawing = 1;
         setUpTerminal();
-        sendUpdate(ScreenImage{shown.cells.data(), static_cast<std::size_t>(shownRows),
-                               static_cast<std::size_t>(shownCursorRow),
-                               static_cast<std::size_t>(shownCursorColumn)},
-                   true);
+        sendUpdate(shownImage(), true);
     }
-    errno = savedErrno;
+    handedBack = 0;
 }
 
 } // namespace
@@ -286,9 +160,6 @@ TextAttribute hostCursorAttribute() {
 }
 
 std::size_t hostOpenTerminal() {
-    for (const WatchedSignal& watched : watchedSignals) {
-        watch(watched.signal, watched.does);
-    }
     terminal = retryInterrupted([] { return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); });
     if (terminal < 0) {
         return 0; // no controlling terminal: a scheduled job
@@ -300,7 +171,8 @@ std::size_t hostOpenTerminal() {
         return 0;
     }
     terminalSize = querySize();
-    watch(SIGTSTP, OnSignal::suspend);
+    setTerminalRestorer(putBackForEnd);
+    watchStops(handBackForStop, takeBackAfterResume);
     // Marked before the settings change, so that a signal arriving in
     // between still puts them back.
     drawing = 1;
@@ -315,12 +187,12 @@ void hostShowScreen(const ScreenImage& screen, bool clearFirst) {
         pendingBells = 0;
         return;
     }
-    holdSuspend(SIG_BLOCK);
+    holdStops(true);
     if (drawing != 0) {
         sendUpdate(screen, clearFirst);
     }
     pendingBells = 0;
-    holdSuspend(SIG_UNBLOCK);
+    holdStops(false);
 }
 
 void hostRingBell() {
@@ -368,14 +240,14 @@ void hostCloseTerminal() {
     if (terminal < 0) {
         return;
     }
-    holdSuspend(SIG_BLOCK);
+    holdStops(true);
     if (drawing != 0) {
-        putTerminalBack(false);
+        putTerminalBack(false, Leaving::end);
         drawing = 0;
     }
     if (terminal >= 0) {
         ::close(terminal);
         terminal = -1;
     }
-    holdSuspend(SIG_UNBLOCK);
+    holdStops(false);
 }

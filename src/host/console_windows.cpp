@@ -11,16 +11,16 @@
 // banner; a run without a console (started detached, or as a service) draws
 // into memory only.
 //
-// Console events arrive on a thread of their own: a Ctrl-Break is noted as
-// the run's interrupt, which the reading of a file heeds too, and a lock
-// keeps a close of the window from putting the console back in the middle of
-// an update.
+// The console's events are the process's signal policy's
+// (runtime/signals_windows.cpp), on a thread of their own: an event that
+// ends the run puts the console back through hostCloseTerminal, and a lock
+// keeps that from coming in the middle of an update.
 
 #include "host/console_windows.h"
 #include "host/console_host.h"
-#include "host/host_file.h"
 
 #include "runtime/io_status.h"
+#include "runtime/signals.h"
 #include "textmode/code_page_437.h"
 
 #include <array>
@@ -49,9 +49,12 @@ TextAttribute cursorAttribute = unreadAttribute;
 
 SRWLOCK drawing = SRWLOCK_INIT;
 
-// What the console shows of the screen, once known.
+// What the console shows of the screen, once known: its visible rows, and
+// what the screen was cleared in.
 std::array<std::uint8_t, maxScreenRows * rowBytes> shown{};
 bool shownKnown = false;
+std::size_t shownRows = 0;
+TextAttribute shownClearedAttribute = unreadAttribute;
 std::size_t pendingBells = 0;
 
 std::array<CHAR_INFO, maxScreenRows * screenColumns> cellBuffer{};
@@ -161,27 +164,10 @@ CHAR_INFO consoleCell(std::uint8_t character, TextAttribute attribute) {
     return cell;
 }
 
-BOOL WINAPI handleConsoleEvent(DWORD event) {
-    switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-        noteInterrupt();
-        return TRUE;
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-        // The new bulletin's file would go with the run's handles; its
-        // deletion here serves where it could not be marked for that.
-        hostDiscardUnfinished();
-        hostCloseTerminal();
-        ExitProcess(255);
-    default:
-        return FALSE;
-    }
-}
-
 std::size_t hostOpenTerminal() {
-    SetConsoleCtrlHandler(handleConsoleEvent, TRUE);
+    // Closing the window ends the run from the console events' thread: the
+    // lock keeps that close from cutting into an update.
+    setTerminalRestorer(hostCloseTerminal);
     output = openConsoleDevice(L"CONOUT$");
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (!haveConsole() || !GetConsoleScreenBufferInfo(output, &info)) {
@@ -220,6 +206,8 @@ void hostShowScreen(const ScreenImage& screen, bool clearFirst) {
             drawCells(screen, range);
         }
         shownKnown = true;
+        shownRows = rows;
+        shownClearedAttribute = screen.clearedAttribute;
         std::size_t row = screen.cursorRow < rows ? screen.cursorRow : rows - 1;
         std::size_t column = screen.cursorColumn < columns ? screen.cursorColumn : columns - 1;
         SetConsoleCursorPosition(output, windowCell(row, column));
@@ -284,11 +272,21 @@ void hostDropTypeAhead() {
     }
 }
 
-// Drawing changes nothing of the console but its cells and its cursor, which
-// stays where the screen's cursor was last shown: putting it back is letting
-// go of it.
+// Drawing changes nothing of the console but its cells and its cursor:
+// putting it back is moving the cursor below the picture, where the shell's
+// prompt belongs, and letting go of it.
 void hostCloseTerminal() {
     AcquireSRWLockExclusive(&drawing);
+    if (haveConsole() && shownKnown) {
+        std::size_t row = rowBelowPicture(shown.data(), shownRows, shownClearedAttribute);
+        SetConsoleCursorPosition(output, windowCell(row < windowRows ? row : windowRows - 1, 0));
+        if (row >= windowRows) {
+            // The picture reaches the window's bottom row: the window
+            // scrolls one row for what follows.
+            DWORD done = 0;
+            WriteConsoleW(output, L"\r\n", 2, &done, nullptr);
+        }
+    }
     releaseConsole();
     ReleaseSRWLockExclusive(&drawing);
 }

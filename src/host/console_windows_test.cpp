@@ -4,36 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <thread>
 
 namespace {
-
-TEST(ConsoleEvents, CtrlBreakAndCtrlCSetTheFlagOnce) {
-    for (DWORD event : {DWORD{CTRL_BREAK_EVENT}, DWORD{CTRL_C_EVENT}}) {
-        EXPECT_TRUE(handleConsoleEvent(event)) << event;
-        EXPECT_TRUE(hostTakeBreak()) << event;
-        EXPECT_FALSE(hostTakeBreak()) << event;
-    }
-}
-
-// The system calls the handler on a thread of its own.
-TEST(ConsoleEvents, TheFlagSetOnAnotherThreadIsSeen) {
-    std::thread system([] { handleConsoleEvent(CTRL_BREAK_EVENT); });
-    system.join();
-    EXPECT_TRUE(hostTakeBreak());
-}
-
-TEST(ConsoleEvents, EventsItDoesNotKnowAreLeftToTheSystem) {
-    EXPECT_FALSE(handleConsoleEvent(3));
-    EXPECT_FALSE(hostTakeBreak());
-}
-
-TEST(ConsoleEvents, ClosingLoggingOffAndShuttingDownEndTheRunWith255) {
-    for (DWORD event :
-         {DWORD{CTRL_CLOSE_EVENT}, DWORD{CTRL_LOGOFF_EVENT}, DWORD{CTRL_SHUTDOWN_EVENT}}) {
-        EXPECT_EXIT(handleConsoleEvent(event), ::testing::ExitedWithCode(255), "") << event;
-    }
-}
 
 // A program started detached, or as a service, has no console to draw on.
 TEST(Console, WithoutAConsoleTheScreenLivesInMemory) {

@@ -1,9 +1,20 @@
-// Standard input and file identities on Windows: the standard input's
-// handle, and a file's volume serial number and file index.
+// Standard input, file identities and files in memory on Windows: the
+// standard input's handle, a file's volume serial number and file index, and
+// a temporary file that the system deletes when its handle closes.
 
 #include "host/source_file.h"
 
+#include "host/error_codes_windows.h"
+
 #include <windows.h>
+
+namespace {
+
+HANDLE handleOf(HostFile file) {
+    return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(file));
+}
+
+} // namespace
 
 HostFile hostStandardInput() {
     return static_cast<HostFile>(reinterpret_cast<std::intptr_t>(GetStdHandle(STD_INPUT_HANDLE)));
@@ -11,12 +22,44 @@ HostFile hostStandardInput() {
 
 bool hostFileIdentity(HostFile file, HostFileIdentity& identity) {
     BY_HANDLE_FILE_INFORMATION information;
-    if (!GetFileInformationByHandle(reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(file)),
-                                    &information)) {
+    if (!GetFileInformationByHandle(handleOf(file), &information)) {
         return false;
     }
     identity = {information.dwVolumeSerialNumber,
                 static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 |
                     information.nFileIndexLow};
     return true;
+}
+
+bool hostReadsAgain(HostFile file) {
+    return GetFileType(handleOf(file)) == FILE_TYPE_DISK;
+}
+
+HostOpen hostMemoryFile(std::span<const std::uint8_t> bytes) {
+    // A temporary file of the user's own, shared with no one, kept in memory
+    // where the system can and deleted when the handle closes, however the
+    // program ends.
+    wchar_t folder[MAX_PATH + 1];
+    wchar_t name[MAX_PATH + 1];
+    if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"qz", 0, name) == 0) {
+        return {HostFile::none, reportCodeForWindowsError(GetLastError(), WindowsIo::other)};
+    }
+    HANDLE handle = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        std::uint8_t code = reportCodeForWindowsError(GetLastError(), WindowsIo::other);
+        DeleteFileW(name);
+        return {HostFile::none, code};
+    }
+    auto file = static_cast<HostFile>(reinterpret_cast<std::intptr_t>(handle));
+    HostWrite wrote = bytes.empty() ? HostWrite{0, 0} : hostWrite(file, bytes.data(), bytes.size());
+    std::uint8_t code = wrote.code;
+    if (code == 0 && SetFilePointer(handle, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
+        code = reportCodeForWindowsError(GetLastError(), WindowsIo::other);
+    }
+    if (code != 0) {
+        CloseHandle(handle);
+        return {HostFile::none, code};
+    }
+    return {file, 0};
 }

@@ -1,6 +1,7 @@
-// The POSIX host's one way of retrying interrupted system calls, and of
-// storing a whole buffer through writes that may store only part of it. Every
-// *_linux.cpp file goes through these instead of a loop of its own.
+// The POSIX host's one way of retrying interrupted (or briefly refused)
+// system calls, and of storing a whole buffer through writes that may store
+// only part of it. Every *_linux.cpp file goes through these instead of a
+// loop of its own.
 #pragma once
 
 #include "runtime/io_status.h"
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -34,6 +36,28 @@ template <typename Call> auto retryUnlessInterrupted(Call call) {
         if (result >= 0 || errno != EINTR || interruptPending()) {
             return result;
         }
+    }
+}
+
+/// How often retryBusy asks again after EAGAIN, and how long it waits
+/// before each: a tenth of a second in all, which a device that is busy for
+/// a moment gets over, and which a device busy for good does not make
+/// endless.
+inline constexpr int busyRetries = 10;
+inline constexpr long busyPauseNanoseconds = 10'000'000;
+
+/// As retryInterrupted, and a call that fails with EAGAIN is made again too,
+/// after a pause, up to busyRetries times; gives its last result. For the
+/// calls that must not be lost to a passing refusal, such as the one that
+/// gives the terminal its settings back. Safe in a signal handler.
+template <typename Call> auto retryBusy(Call call) {
+    for (int retries = 0;; ++retries) {
+        auto result = retryInterrupted(call);
+        if (result >= 0 || errno != EAGAIN || retries == busyRetries) {
+            return result;
+        }
+        timespec pause{0, busyPauseNanoseconds};
+        nanosleep(&pause, nullptr);
     }
 }
 

@@ -99,4 +99,50 @@ TEST(RetryInterrupted, GivesTheFirstResultThatIsNoInterruption) {
     EXPECT_EQ(retryInterrupted([] { return 7; }), 7);
 }
 
+// A call that fails with each errno of `failures` in turn, then succeeds.
+struct ScriptedCall {
+    std::vector<int> failures;
+    std::size_t calls = 0;
+
+    int operator()() {
+        if (calls < failures.size()) {
+            errno = failures[calls++];
+            return -1;
+        }
+        ++calls;
+        return 0;
+    }
+};
+
+TEST(RetryBusy, AsksAgainWhileInterruptedOrBrieflyBusyButNotForever) {
+    struct Case {
+        const char* name;
+        std::vector<int> failures;
+        int result;
+        int error; // errno after a failure
+        std::size_t calls;
+    };
+    const std::vector<int> busyForGood(busyRetries + 1, EAGAIN);
+    const std::vector<int> busyAllButLast(busyRetries, EAGAIN);
+    const Case cases[] = {
+        {"at once", {}, 0, 0, 1},
+        {"interrupted", {EINTR, EINTR}, 0, 0, 3},
+        {"busy for a moment", {EAGAIN, EINTR, EAGAIN}, 0, 0, 4},
+        {"busy until the last try", busyAllButLast, 0, 0, busyRetries + 1},
+        {"busy for good", busyForGood, -1, EAGAIN, busyRetries + 1},
+        {"a failure is not asked again", {EIO}, -1, EIO, 1},
+        {"busy, then failed", {EAGAIN, EIO}, -1, EIO, 2},
+    };
+    for (const Case& c : cases) {
+        ScriptedCall call{c.failures};
+        errno = 0;
+        int result = retryBusy(std::ref(call));
+        EXPECT_EQ(result, c.result) << c.name;
+        if (result != 0) {
+            EXPECT_EQ(errno, c.error) << c.name;
+        }
+        EXPECT_EQ(call.calls, c.calls) << c.name;
+    }
+}
+
 } // namespace

@@ -24,8 +24,9 @@ struct Screen {
     std::size_t cursorRow; // from 0
     std::size_t cursorColumn;
     TextAttribute attribute;
+    TextAttribute clearedAttribute; // what the last clearing filled it with
 };
-Screen screen{{}, defaultScreenRows, 0, 0, terminalSetUpAttribute};
+Screen screen{{}, defaultScreenRows, 0, 0, terminalSetUpAttribute, terminalSetUpAttribute};
 
 std::uint8_t* cellAt(std::size_t row, std::size_t column) {
     return &screen.cells[row * rowBytes + 2 * column];
@@ -42,9 +43,9 @@ void fillBlank(std::size_t firstRow, std::size_t rowCount) {
 }
 
 void show(bool clearFirst) {
-    hostShowScreen(
-        ScreenImage{screen.cells.data(), screen.rows, screen.cursorRow, screen.cursorColumn},
-        clearFirst);
+    hostShowScreen(ScreenImage{screen.cells.data(), screen.rows, screen.cursorRow,
+                               screen.cursorColumn, screen.clearedAttribute},
+                   clearFirst);
 }
 
 // The whole screen moves up one row and a blank row in the current
@@ -129,6 +130,7 @@ void consoleStart(std::size_t rows, TextAttribute underCursor) {
     screen.cursorRow = 0;
     screen.cursorColumn = 0;
     screen.attribute = static_cast<TextAttribute>(underCursor & 0x7F);
+    screen.clearedAttribute = screen.attribute;
     fillBlank(0, screen.rows);
 }
 
@@ -143,6 +145,7 @@ void consoleClose() {
 }
 
 void consoleClear() {
+    screen.clearedAttribute = screen.attribute;
     fillBlank(0, screen.rows);
     screen.cursorRow = 0;
     screen.cursorColumn = 0;

@@ -34,8 +34,9 @@ void consoleStart(std::size_t rows, TextAttribute underCursor);
 
 /// Closes the console at the end of every run, complete or failed: acts on a
 /// pending Ctrl-Break as a write does (which ends the run with status 255),
-/// then puts the terminal back as it was found, with the cursor where the
-/// console's cursor is.
+/// then puts the terminal back as it was found, with the cursor at the start
+/// of the row below the lowest row drawn, so that what the shell writes next
+/// comes below the picture.
 void consoleClose();
 
 /// Every cell becomes a blank in the current attribute; the cursor goes to

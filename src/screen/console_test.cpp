@@ -196,6 +196,22 @@ TEST_F(ConsoleTest, ClearingBlanksEveryRowInTheCurrentAttributeAndSendsTheCursor
     }
 }
 
+// The host tells the picture from the background by what the screen was
+// last cleared in, not by the attribute of the moment.
+TEST_F(ConsoleTest, EveryFrameTellsWhatTheScreenWasLastClearedIn) {
+    consoleStart(25, 0x9F);
+    consoleSetForeground(14);
+    consoleWriteText(bytes("yellow"));
+    consoleSetAttribute(0x4E);
+    consoleClear();
+    consoleSetForeground(15);
+    consoleEndLine();
+    ASSERT_EQ(fakeHost.frames.size(), 3u);
+    EXPECT_EQ(fakeHost.frames[0].clearedAttribute, 0x1F);
+    EXPECT_EQ(fakeHost.frames[1].clearedAttribute, 0x4E);
+    EXPECT_EQ(fakeHost.frames[2].clearedAttribute, 0x4E);
+}
+
 TEST_F(ConsoleTest, SettingTheForegroundKeepsTheBackgroundAndTurnsBlinkOff) {
     struct Case {
         TextAttribute before;

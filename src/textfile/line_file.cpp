@@ -153,6 +153,11 @@ void openForReading(LineFile& file) {
     }
 }
 
+void readFromHandle(LineFile& file, HostFile handle) {
+    close(file);
+    startEmpty(file, FileMode::reading, handle);
+}
+
 LineText readLine(LineFile& file, std::uint8_t maxLength) {
     LineText line;
     if (file.mode != FileMode::reading || pendingIoCode() != 0) {

@@ -69,6 +69,11 @@ void bindName(LineFile& file, const char* name);
 /// closed. Does nothing while a code is pending.
 void openForReading(LineFile& file);
 
+/// Closes `file` if open, then reads `handle`, a file the caller has opened
+/// for reading (such as a host's file in memory), from where it stands, as
+/// openForReading reads the bound file; the close releases the handle.
+void readFromHandle(LineFile& file, HostFile handle);
+
 /// Reads the next line of a file open for reading: takes bytes up to
 /// `maxLength` (at most maxLineLength), a carriage return, a Ctrl-Z or the end of
 /// the file, whichever comes first; then skips past the next carriage return

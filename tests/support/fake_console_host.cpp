@@ -21,7 +21,8 @@ void hostShowScreen(const ScreenImage& screen, bool clearFirst) {
     fakeHost.frames.push_back(
         {std::vector<std::uint8_t>(screen.cells, screen.cells + screen.rows * rowBytes),
          {screen.cursorRow + 1, screen.cursorColumn + 1},
-         clearFirst});
+         clearFirst,
+         screen.clearedAttribute});
 }
 
 void hostRingBell() {
@@ -48,7 +49,7 @@ void hostDropTypeAhead() {
 // status and standard error: the terminal's last state is written there.
 void hostCloseTerminal() {
     ++fakeHost.closes;
-    // The cursor as last shown, which is where the real host leaves it.
+    // The cursor as last shown; the real host then takes it below the picture.
     ScreenPosition cursor =
         fakeHost.frames.empty() ? ScreenPosition{1, 1} : fakeHost.frames.back().cursor;
     std::fprintf(stderr, "closed: cursor %zu,%zu; drops %d", cursor.row, cursor.column,

@@ -12,6 +12,7 @@ struct ShownFrame {
     std::vector<std::uint8_t> cells;
     ScreenPosition cursor; // from 1
     bool clearFirst;
+    TextAttribute clearedAttribute;
 };
 
 struct FakeHost {

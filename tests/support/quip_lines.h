@@ -1,6 +1,7 @@
 // Test support: the text of a quip file, made to order.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -14,4 +15,11 @@ inline std::string quipLines(const std::map<int, std::string>& changed = {}, int
             (found != changed.end() ? found->second : "quip line " + std::to_string(line)) + "\r\n";
     }
     return content;
+}
+
+/// A line of `bytes` bytes (at least 12) that a run shows in at most 70
+/// columns of the caller's row, up to its 80th byte: three colour codes,
+/// which take no column, and then `fill`.
+inline std::string codedLine(std::size_t bytes, char fill) {
+    return "@0C@@0A@@07@" + std::string(bytes - 12, fill);
 }

@@ -1,4 +1,4 @@
-#include "host/terminal_update.h"
+#include "textmode/terminal_update.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +146,29 @@ TEST(TerminalRestore, ResetsColoursShowsTheCursorAndPlacesIt) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(out), size), "\x1b[0m\x1b[?25h\x1b[128;80H");
     size = buildTerminalRestore(8, 0, TerminalSize{5, 80}, out);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(out), size), "\x1b[0m\x1b[?25h\x1b[5;1H");
+}
+
+TEST(TerminalEnd, PutsTheCursorBelowThePictureAndScrollsWhereThereIsNoRowLeft) {
+    struct Case {
+        std::size_t rowBelow;
+        TerminalSize terminal;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {0, {25, 80}, "\x1b[0m\x1b[?25h\x1b[1;1H"},
+        {4, {25, 80}, "\x1b[0m\x1b[?25h\x1b[5;1H"},
+        {24, {25, 80}, "\x1b[0m\x1b[?25h\x1b[25;1H"},
+        {25, {25, 80}, "\x1b[0m\x1b[?25h\x1b[25;1H\r\n"},
+        {4, {4, 40}, "\x1b[0m\x1b[?25h\x1b[4;1H\r\n"},
+        {128, {200, 80}, "\x1b[0m\x1b[?25h\x1b[129;1H"},
+        {1, {0, 0}, "\x1b[0m\x1b[?25h"},
+    };
+    for (const Case& c : cases) {
+        std::uint8_t out[maxRestoreBytes];
+        std::size_t size = buildTerminalEnd(c.rowBelow, c.terminal, out);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(out), size), c.bytes)
+            << c.rowBelow << " of " << c.terminal.rows;
+    }
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "host/terminal_update.h"
+#include "textmode/terminal_update.h"
 
 #include "runtime/byte_string.h"
 #include "textmode/code_page_437.h"
@@ -111,4 +111,14 @@ std::size_t buildTerminalRestore(std::size_t cursorRow, std::size_t cursorColumn
                            lesser(cursorColumn, terminal.columns - 1));
     }
     return static_cast<std::size_t>(at - out);
+}
+
+std::size_t buildTerminalEnd(std::size_t rowBelow, TerminalSize terminal, std::uint8_t* out) {
+    bool pastTheBottom = rowBelow >= terminal.rows;
+    std::size_t size = buildTerminalRestore(rowBelow, 0, terminal, out);
+    if (pastTheBottom && terminal.rows > 0) {
+        putText(out + size, "\r\n");
+        size += 2;
+    }
+    return size;
 }

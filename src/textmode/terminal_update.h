@@ -1,9 +1,10 @@
 // The bytes that bring an ANSI terminal from what it shows to what the
 // screen holds: cursor moves, SGR colours and UTF-8 glyphs, built without
-// touching any device. The POSIX console host draws with these.
+// touching any device. The POSIX console host and quipz-view draw with
+// these.
 #pragma once
 
-#include "host/console_host.h"
+#include "textmode/screen_image.h"
 #include "textmode/video_buffer.h"
 
 #include <array>
@@ -31,7 +32,7 @@ inline constexpr std::size_t maxBellsPerUpdate = 8;
 inline constexpr std::size_t maxUpdateBytes =
     64 + maxBellsPerUpdate + maxScreenRows * screenColumns * (10 + 12 + 3);
 
-/// Room for the sequence that leaves the terminal as found.
+/// Room for the sequence that leaves the terminal as found (either kind).
 inline constexpr std::size_t maxRestoreBytes = 32;
 
 /// The SGR parameters of `attribute`: PC colours in the terminal's colour
@@ -56,3 +57,10 @@ std::size_t buildTerminalUpdate(const ScreenImage& screen, TerminalSize terminal
 /// Gives the count of bytes built, at most maxRestoreBytes.
 std::size_t buildTerminalRestore(std::size_t cursorRow, std::size_t cursorColumn,
                                  TerminalSize terminal, std::uint8_t* out);
+
+/// As buildTerminalRestore, for the end of a run: the cursor at the start of
+/// row `rowBelow` (from 0), the row below the picture (rowBelowPicture).
+/// Where that is past the terminal's last row, the cursor goes to the start
+/// of the last row and a line end scrolls the terminal up one row, so that
+/// nothing that follows lands on the picture.
+std::size_t buildTerminalEnd(std::size_t rowBelow, TerminalSize terminal, std::uint8_t* out);

@@ -1,0 +1,451 @@
+// quipz-check as built, on what sysops really have besides quip files:
+// collections to import (Debian's fortune files among them), files from
+// other folders and from pipes, lines too wide for the caller's row, codes
+// a board may run, and the fixes a finding names, run as they stand.
+
+#include "quip_lines.h"
+#include "run_program.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string checkBinary = QUIPZ_CHECK_BINARY;
+const std::string importBinary = QUIPZ_IMPORT_BINARY;
+const std::string fortunes = "/usr/share/games/fortunes";
+
+const std::string environment = "export ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0; ";
+
+// The lines of `text` that end with a line feed.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The line numbers of "NAME:LINE: message" lines, for `name`.
+std::vector<unsigned long> findingLines(const std::string& errors, const std::string& name) {
+    std::vector<unsigned long> numbers;
+    for (const std::string& line : linesOf(errors)) {
+        EXPECT_EQ(line.rfind(name + ":", 0), 0u) << line;
+        std::size_t colon = line.find(':', name.size() + 1);
+        numbers.push_back(std::stoul(line.substr(name.size() + 1, colon)));
+    }
+    return numbers;
+}
+
+// Lines with line feeds alone.
+std::string unixEnds(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
+// A fortune file of `count` entries of two lines, as Debian's are written.
+std::string fortuneFile(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) {
+        text += "setup " + std::to_string(i) + "\npunch " + std::to_string(i) + "\n%\n";
+    }
+    return text;
+}
+
+class CheckTest : public ::testing::Test {
+  protected:
+    CapturedRun check(const std::string& arguments, const std::string& before = "") {
+        return runCapturing(dir.path(),
+                            environment + before + programCommand(checkBinary) + " " + arguments);
+    }
+    ScratchDir dir;
+};
+
+struct FindingCase {
+    const char* name;
+    std::string content;                 // of QUIPZ.TXT
+    std::vector<unsigned long> lines;    // of the findings, in order
+    std::vector<std::string> says;       // texts the findings hold
+    std::vector<std::string> never = {}; // texts they do not hold
+};
+
+void PrintTo(const FindingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::vector<FindingCase> findingCases() {
+    const std::string seventy(70, 'w');
+    return {
+        // A row of the caller's screen has 70 columns from column 11.
+        {"WideLine",
+         quipLines({{7, seventy + "wrap"}, {8, "@0C@" + seventy + "@07@"}}),
+         {7},
+         {"QUIPZ.TXT:7: line of 74 columns, wider than the 70 that fit the caller's row from "
+          "column 11:",
+          "'wrap' shows on a row of its own"}},
+        {"WideLineWithCodesBetween",
+         quipLines({{3, std::string(68, 'a') + "@0C@bcdef"}}),
+         {3},
+         {"line of 73 columns", "'def' shows on a row of its own"}},
+        // The codes a board may run.
+        {"AtCodes",
+         quipLines({{3, "Hello @USER@, read @INCLUDE:C:\\PCB\\GEN\\NEWS@"}}),
+         {3},
+         {"QUIPZ.TXT:3: '@USER@' at column 7 (and 1 more) is a code, but no colour code, "
+          "@CLS@ or @PAUSE@: a board may run it"}},
+        {"PipeCodes",
+         quipLines({{4, "|CL|12Red alert"}, {5, "and |PA pause"}}),
+         {4, 5},
+         {"QUIPZ.TXT:4: pipe code '|CL' at column 1 (and 1 more): a board that reads pipe codes",
+          "QUIPZ.TXT:5: pipe code '|PA' at column 5:"}},
+        {"CtrlACode",
+         quipLines({{6, "bold \x01Hface"}}),
+         {6},
+         {"control byte SOH at column 6",
+          "the Ctrl-A (SOH) at column 6 starts a Ctrl-A code, which a board may run"}},
+        {"EscapeAmongCodes",
+         quipLines({{9, "@BEEP@ \x1B[2J"}}),
+         {9, 9},
+         {"the escape (ESC) at column 8 starts a command to the caller's terminal",
+          "'@BEEP@' at column 1 is a code"}},
+        // A character that code page 437 lacks: the import transliterates it.
+        {"CharacterCodePage437Lacks",
+         quipLines({{3, "caf\xC3\xA9 \xE2\x80\x9C"
+                        "fine\xE2\x80\x9D"},
+                    {8, "na\xC3\xAFve"}}),
+         {3, 8},
+         {"QUIPZ.TXT:3: UTF-8 text at column 4: 'é' shows to callers as '├⌐' (and 2 more)",
+          "which lacks '“' (U+201C) at column 7", "QUIPZ.TXT:8: UTF-8 text at column 3",
+          "and other lines hold characters it lacks",
+          "make the file anew with: quipz-import -o NEW QUIPZ.TXT, then put NEW in its place"},
+         {"iconv"}},
+        // Code page 437 art whose bytes form UTF-8 characters here and
+        // there, in a file that is not UTF-8 throughout, is code page 437.
+        {"CodePage437ArtBesideAWideLine",
+         quipLines({{4, "\xDB\xB2\xB1\xB0 art"}, {5, "\xC9\xBB \x82"}, {6, seventy + "!"}}),
+         {6},
+         {"line of 71 columns"},
+         {"UTF-8"}},
+        // Unix line ends: each line's findings as it reads once fixed,
+        // columns from its start.
+        {"UnixLineEndsAndTheLinesFindings",
+         unixEnds(quipLines({{3, "two caf\xC3\xA9"}, {5, "x\x1B[5my"}, {6, seventy + "++"}})),
+         {1, 2, 3, 5, 6},
+         {"QUIPZ.TXT:1: no carriage return", "QUIPZ.TXT:3: UTF-8 text at column 8",
+          "QUIPZ.TXT:5: control byte ESC at column 2", "QUIPZ.TXT:6: line of 72 columns",
+          // unix2dos leaves a file with an escape as it is, unless forced.
+          "fix it with: unix2dos -f QUIPZ.TXT (or: sed -i 's/\\r*$/\\r/' QUIPZ.TXT)"}},
+        {"UnixLineEndsAndACtrlZAtTheEnd",
+         unixEnds(quipLines()) + "\x1A",
+         {1, 2},
+         {"fix it with: unix2dos -f QUIPZ.TXT"}},
+        // What unix2dos would read as UTF-16 and convert.
+        {"UnixLineEndsAfterBytesLikeUtf16",
+         "\xFF\xFE" + unixEnds(quipLines()),
+         {1, 2},
+         {"fix it with: sed -i 's/\\r*$/\\r/' QUIPZ.TXT"},
+         {"unix2dos"}},
+        // Collections: named once, as quipz-import reads them.
+        {"FortuneFile",
+         fortuneFile(80),
+         {1},
+         {"QUIPZ.TXT:1: a fortune file: lines between % lines are entries",
+          "keep it under another name, such as quips.txt, since quipz-import writes QUIPZ.TXT"},
+         {"never used", "unix2dos", "sed -i"}},
+        {"ParagraphsWithCrLf",
+         "setup 1\r\npunch 1\r\n\r\nsetup 2\r\npunch 2\r\n\r\nsetup 3\r\npunch 3\r\n",
+         {1},
+         {"QUIPZ.TXT:1: a file of paragraphs: paragraphs between empty lines are entries"},
+         {"ends after line"}},
+    };
+}
+
+class CheckFinds : public CheckTest, public ::testing::WithParamInterface<FindingCase> {};
+
+TEST_P(CheckFinds, EachOnItsLineWithItsFix) {
+    const FindingCase& c = GetParam();
+    writeFile("QUIPZ.TXT", c.content);
+    CapturedRun result = check("");
+    EXPECT_EQ(result.status, 1) << result.errors;
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(findingLines(result.errors, "QUIPZ.TXT"), c.lines) << result.errors;
+    for (const std::string& text : c.says) {
+        EXPECT_NE(result.errors.find(text), std::string::npos) << text << "\n" << result.errors;
+    }
+    for (const std::string& text : c.never) {
+        EXPECT_EQ(result.errors.find(text), std::string::npos) << text << "\n" << result.errors;
+    }
+    EXPECT_EQ(readText("QUIPZ.TXT"), c.content);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CheckFinds, ::testing::ValuesIn(findingCases()),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// No false alarm: an e-mail address, codes of the bulletin's own, a line of
+// 70 columns and codes, a "%" that is a quip's line in a file a run reads as
+// 100 lines, code page 437 art, a board's own quip file.
+TEST_F(CheckTest, WhatIsNoFindingGivesStatus0) {
+    const std::string files[] = {
+        quipLines({{1, "write to sysop@example.org or a@b.c"}, {2, "50% off | 3 for 2"}}),
+        quipLines({{1, "@CLS@@0C@red@07@ and @PAUSE@"}, {2, "@0C@" + std::string(70, 'c')}}),
+        quipLines({{2, "%"}, {3, "%"}}),
+        quipLines({{1, "\xDB\xDB\xB2\xB1\xB0"}, {2, "\xC9\xCD\xBB \xC8\xCD\xBC"}}),
+    };
+    for (const std::string& file : files) {
+        writeFile("QUIPZ.TXT", file);
+        CapturedRun result = check("");
+        EXPECT_EQ(result.status, 0) << file << result.errors;
+        EXPECT_EQ(result.output + result.errors, "") << file;
+    }
+}
+
+struct PlaceCase {
+    const char* name;
+    std::string file; // made in the scratch folder
+    std::string content;
+    std::string arguments; // to the check
+    std::string shown;     // before ":LINE:"
+    std::vector<std::string> says;
+    std::vector<std::string> never;
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// Editing in place is for the display folder's files; a file of another
+// folder, such as a packaged collection, or standard input, is imported.
+std::vector<PlaceCase> placeCases() {
+    const std::vector<std::string> inPlace = {"sed -i", "unix2dos", "iconv", "in its place"};
+    const std::string utf8 = quipLines({{1, "caf\xC3\xA9"}});
+    return {
+        {"FortuneFileElsewhere",
+         "collections/fun",
+         fortuneFile(3),
+         "collections/fun",
+         "collections/fun",
+         {"collections/fun:1: a fortune file: lines between % lines are entries; make a quip "
+          "file from it with: quipz-import collections/fun"},
+         inPlace},
+        {"UnixLineEndsElsewhere",
+         "collections/quips.txt",
+         unixEnds(quipLines()),
+         "collections/quips.txt",
+         "collections/quips.txt",
+         {"make a quip file from it with: quipz-import collections/quips.txt"},
+         inPlace},
+        {"Utf8Elsewhere",
+         "collections/quips.txt",
+         utf8,
+         "collections/quips.txt",
+         "collections/quips.txt",
+         {"UTF-8 text at column 4",
+          "make a quip file from it with: quipz-import collections/quips.txt, which converts it"},
+         inPlace},
+        {"FortuneFileInTheDisplayFolder",
+         "fun.txt",
+         fortuneFile(3),
+         "fun.txt",
+         "fun.txt",
+         {"make a quip file from it with: quipz-import fun.txt"},
+         {"another name"}},
+        {"TheDisplayFolderNamedWithItsPath",
+         "quips.txt",
+         unixEnds(quipLines()),
+         "./quips.txt",
+         "./quips.txt",
+         {"fix it with: unix2dos ./quips.txt"},
+         {"quipz-import"}},
+        {"AQuipFileInAnotherFolder",
+         "board/quipz.txt",
+         utf8,
+         "board/QUIPZ.TXT",
+         "board/quipz.txt",
+         {"iconv -f UTF-8 -t CP437//TRANSLIT board/quipz.txt >NEW"},
+         {"quipz-import"}},
+        {"StandardInput",
+         "piped",
+         fortuneFile(3),
+         "- <piped",
+         "(standard input)",
+         {"(standard input):1: a fortune file", "with: quipz-import -"},
+         inPlace},
+        {"UnixLineEndsFromStandardInput",
+         "piped",
+         unixEnds(utf8),
+         "- <piped",
+         "(standard input)",
+         {"(standard input):1: no carriage return", "make a quip file from it with: quipz-import -",
+          "(standard input):1: UTF-8 text at column 4"},
+         inPlace},
+    };
+}
+
+class CheckPlaces : public CheckTest, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(CheckPlaces, NameTheFixThatSuitsThem) {
+    const PlaceCase& c = GetParam();
+    std::filesystem::path file(c.file);
+    if (file.has_parent_path()) {
+        std::filesystem::create_directories(file.parent_path());
+    }
+    writeFile(c.file, c.content);
+    CapturedRun result = check(c.arguments);
+    EXPECT_EQ(result.status, 1) << result.errors;
+    for (const std::string& line : linesOf(result.errors)) {
+        EXPECT_EQ(line.rfind(c.shown + ":", 0), 0u) << line;
+    }
+    for (const std::string& text : c.says) {
+        EXPECT_NE(result.errors.find(text), std::string::npos) << text << "\n" << result.errors;
+    }
+    for (const std::string& text : c.never) {
+        EXPECT_EQ(result.errors.find(text), std::string::npos) << text << "\n" << result.errors;
+    }
+    EXPECT_EQ(readText(c.file), c.content);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CheckPlaces, ::testing::ValuesIn(placeCases()),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// Every one of Debian's fortune files, which no one here wrote, is named a
+// fortune file to import, and nothing in the packaged file is to be edited.
+TEST_F(CheckTest, DebiansFortuneFilesAreNamedAsSuch) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(fortunes)) {
+        std::string name = entry.path().string();
+        if (entry.is_regular_file() && !name.ends_with(".dat")) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    ASSERT_GT(names.size(), 20u) << "Debian's fortune collections are not installed";
+    for (const std::string& name : names) {
+        CapturedRun result = check(shellQuoted(name));
+        EXPECT_EQ(result.status, 1) << name << ": " << result.errors;
+        EXPECT_EQ(result.errors, name +
+                                     ":1: a fortune file: lines between % lines are entries; "
+                                     "make a quip file from it with: quipz-import " +
+                                     name + "\n");
+    }
+    CapturedRun piped = check("-", "cat " + shellQuoted(fortunes + "/fortunes") + " | ");
+    EXPECT_EQ(piped.status, 1) << piped.errors;
+    EXPECT_EQ(piped.errors, "(standard input):1: a fortune file: lines between % lines are "
+                            "entries; make a quip file from it with: quipz-import -\n");
+}
+
+// A pipe and a FIFO are read once and judged as the file they carry; the
+// same bytes as a file give the same findings.
+TEST_F(CheckTest, PipesAndFifosAreReadOnce) {
+    const std::string clean = quipLines();
+    const std::string faulty = quipLines({{3, "x\x07y"}}, 90);
+    writeFile("clean", clean);
+    writeFile("faulty", faulty);
+    struct Case {
+        const char* arguments;
+        const char* before;
+        int status;
+        std::string errors;
+    };
+    auto findings = [](const std::string& name) {
+        return name +
+               ":3: control byte BEL at column 2: the board passes it to callers as it is; the "
+               "bell (BEL) at column 2 rings the caller's bell\n" +
+               name +
+               ":91: the file ends after line 90, short of the 100 a run reads: quips 46 to 50 "
+               "come out with an empty setup or punch line, on about 9.1 % of days\n";
+    };
+    const Case cases[] = {
+        {"-", "cat clean | ", 0, ""},
+        {"- <faulty", "", 1, findings("(standard input)")},
+        {"-", "cat faulty | ", 1, findings("(standard input)")},
+        {"/dev/stdin", "cat clean | ", 0, ""},
+        {"/dev/stdin", "cat faulty | ", 1, findings("/dev/stdin")},
+        {"faulty", "", 1, findings("faulty")},
+        {"fifo", "mkfifo fifo && (cat faulty >fifo &) && ", 1, findings("fifo")},
+        {"-", "yes quip line | ", 2,
+         "quipz-check: (standard input): larger than 1 MiB, which no "
+         "quip file is: not checked\n"},
+        // Standard input that cannot be read: no code of a run's, which
+        // never reads it.
+        {"- </", "", 2, "quipz-check: (standard input): Is a directory\n"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove("fifo");
+        CapturedRun result = check(c.arguments, c.before);
+        EXPECT_EQ(result.status, c.status) << c.before << c.arguments << ": " << result.errors;
+        EXPECT_EQ(result.errors, c.errors) << c.before << c.arguments;
+        EXPECT_EQ(result.output, "");
+    }
+}
+
+// The text between `from` and the first `to` after it, on its line.
+std::string between(const std::string& text, const std::string& from, const std::string& to) {
+    std::size_t start = text.find(from);
+    if (start == std::string::npos) {
+        return "";
+    }
+    start += from.size();
+    std::size_t end = text.find(to, start);
+    return end == std::string::npos || text.find('\n', start) < end
+               ? ""
+               : text.substr(start, end - start);
+}
+
+RunResult runShell(const std::string& folder, const std::string& command) {
+    return runInDirectory(folder, environment + "exec bash -c " + shellQuoted(command));
+}
+
+// `command`, a command line of quipz-import's, with the import as built
+// (under the emulator of a cross build) in its place.
+std::string asBuilt(const std::string& command) {
+    const std::string name = "quipz-import ";
+    EXPECT_EQ(command.rfind(name, 0), 0u) << command;
+    return programCommand(importBinary) + " " + command.substr(name.size());
+}
+
+// The import a finding names, run as it stands: the file it makes is one the
+// check finds clean.
+TEST_F(CheckTest, TheImportAFindingNamesMakesAFileTheCheckFindsClean) {
+    // A collection elsewhere, imported into the display folder.
+    std::filesystem::create_directory("collections");
+    writeFile("collections/fun", fortuneFile(60));
+    CapturedRun fortune = check("collections/fun");
+    std::string import = between(fortune.errors, "with: ", "\n");
+    ASSERT_EQ(import, "quipz-import collections/fun") << fortune.errors;
+    ASSERT_EQ(runShell(dir.path(), asBuilt(import)).status, 0) << import;
+    EXPECT_EQ(check("").status, 0);
+
+    // Characters code page 437 lacks, in the display folder's own file.
+    writeFile("QUIPZ.TXT", quipLines({{3, "it\xE2\x80\x99s \xE2\x80\x9C"
+                                          "fine\xE2\x80\x9D \xE2\x80\x94 "
+                                          "na\xC3\xAFve"}}));
+    CapturedRun lacking = check("");
+    std::string anew = between(lacking.errors, "make the file anew with: ", ", then put NEW");
+    ASSERT_EQ(anew, "quipz-import -o NEW QUIPZ.TXT") << lacking.errors;
+    ASSERT_EQ(runShell(dir.path(), asBuilt(anew)).status, 0) << anew;
+    EXPECT_NE(readText("NEW").find("it's \"fine\" - na\x8Bve\r\n"), std::string::npos)
+        << readText("NEW");
+    EXPECT_EQ(check("NEW").status, 0);
+}
+
+// unix2dos leaves a file with control bytes as it is, status 0, unless
+// forced: the finding forces it there, and the fix it names works.
+TEST_F(CheckTest, TheLineEndFixWorksOnAFileWithControlBytes) {
+    const std::string content = quipLines({{4, "beep\x07"}, {9, "x\x1Ay"}});
+    writeFile("QUIPZ.TXT", unixEnds(content));
+    CapturedRun result = check("");
+    std::string fix = between(result.errors, "fix it with: ", " (or: ");
+    ASSERT_EQ(fix, "unix2dos -f QUIPZ.TXT") << result.errors;
+    ASSERT_EQ(runShell(dir.path(), fix + " 2>/dev/null").status, 0) << fix;
+    EXPECT_EQ(readText("QUIPZ.TXT"), content);
+}
+
+} // namespace
