@@ -14,7 +14,8 @@ include(GNUInstallDirs)
 set(QUIPZ_EXAMPLES_DIR ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # The programs the package carries, each installed by its own folder's
-# install(TARGETS) and each with its manual page docs/NAME.1.
+# install(TARGETS) and each with its manual page docs/NAME.1, installed
+# below with the paths of the install filled in.
 set(QUIPZ_PACKAGED_PROGRAMS quipz quipz-check quipz-view quipz-import)
 
 # gzip_file(SOURCE OUTPUT): OUTPUT is SOURCE compressed as Debian ships
@@ -35,26 +36,34 @@ function(quipz_gzip_file source output)
   set(QUIPZ_GZIPPED ${QUIPZ_GZIPPED} ${output} PARENT_SCOPE)
 endfunction()
 
-foreach(program IN LISTS QUIPZ_PACKAGED_PROGRAMS)
-  quipz_gzip_file(${PROJECT_SOURCE_DIR}/docs/${program}.1 ${PROJECT_BINARY_DIR}/man/${program}.1.gz)
-  install(FILES ${PROJECT_BINARY_DIR}/man/${program}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-endforeach()
-quipz_gzip_file(${PROJECT_SOURCE_DIR}/packaging/changelog
-                ${PROJECT_BINARY_DIR}/packaging/doc/changelog.gz)
+# The operator's part of the README (cmake/OperatorReadme.cmake), for the
+# package's documentation beside NEWS.md, what each version changed.
+set(QUIPZ_DOC_STAGING ${PROJECT_BINARY_DIR}/packaging/doc)
+add_custom_command(
+  OUTPUT ${QUIPZ_DOC_STAGING}/operator/README.md
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/README.md
+          -DOUTPUT=${QUIPZ_DOC_STAGING}/operator/README.md
+          -P ${PROJECT_SOURCE_DIR}/cmake/OperatorReadme.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/cmake/OperatorReadme.cmake
+  COMMENT "Writing the operator's README"
+  VERBATIM)
+quipz_gzip_file(${QUIPZ_DOC_STAGING}/operator/README.md ${QUIPZ_DOC_STAGING}/README.md.gz)
+quipz_gzip_file(${PROJECT_SOURCE_DIR}/NEWS.md ${QUIPZ_DOC_STAGING}/NEWS.md.gz)
+quipz_gzip_file(${PROJECT_SOURCE_DIR}/packaging/changelog ${QUIPZ_DOC_STAGING}/changelog.gz)
 add_custom_target(quipz_compressed_docs ALL DEPENDS ${QUIPZ_GZIPPED})
 
-# The licence as Debian's machine-readable copyright file, and the package's
-# changelog: where a Debian system looks for them.
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright
-              ${PROJECT_BINARY_DIR}/packaging/doc/changelog.gz
+# The licence as Debian's machine-readable copyright file, the package's
+# changelog, and the documents of a Debian package's own folder, compressed
+# as Debian compresses them (they are larger than 4 KiB).
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${QUIPZ_DOC_STAGING}/changelog.gz
+              ${QUIPZ_DOC_STAGING}/README.md.gz ${QUIPZ_DOC_STAGING}/NEWS.md.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# A timer runs the service of its own name, so quipz@FOLDER.timer runs
+# quipz@FOLDER.service.
 install(FILES ${PROJECT_SOURCE_DIR}/samples/QUIPZ.TXT ${PROJECT_SOURCE_DIR}/packaging/quipz.timer
+              ${PROJECT_SOURCE_DIR}/packaging/quipz@.timer
         DESTINATION ${QUIPZ_EXAMPLES_DIR})
-# One timer serves both services: a timer runs the service of its own name,
-# so quipz@FOLDER.timer runs quipz@FOLDER.service.
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/quipz.timer DESTINATION ${QUIPZ_EXAMPLES_DIR}
-        RENAME quipz@.timer)
 
 # The services and the crontab line name the program by its full path, which
 # is known only at install time: CPack installs under its own prefix (/usr),
@@ -62,15 +71,48 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/quipz.timer DESTINATION ${QUIPZ_EX
 install(CODE "set(QUIPZ_SOURCE_DIR [[${PROJECT_SOURCE_DIR}]])
 set(QUIPZ_STAGING_DIR [[${PROJECT_BINARY_DIR}/packaging]])
 set(QUIPZ_BINDIR [[${CMAKE_INSTALL_BINDIR}]])
+set(QUIPZ_DOCDIR [[${CMAKE_INSTALL_DOCDIR}]])
+set(QUIPZ_MANDIR [[${CMAKE_INSTALL_MANDIR}]])
 set(QUIPZ_EXAMPLES_DIR [[${QUIPZ_EXAMPLES_DIR}]])
 set(QUIPZ_PACKAGED_PROGRAMS [[${QUIPZ_PACKAGED_PROGRAMS}]])
+set(QUIPZ_GZIP [[${QUIPZ_GZIP}]])
 set(QUIPZ_STRIP [[${CMAKE_STRIP}]])")
 install(CODE [[
-  if(IS_ABSOLUTE "${QUIPZ_BINDIR}")
-    set(QUIPZ_INSTALLED_BINDIR "${QUIPZ_BINDIR}")
-  else()
-    set(QUIPZ_INSTALLED_BINDIR "${CMAKE_INSTALL_PREFIX}/${QUIPZ_BINDIR}")
-  endif()
+  # A destination as the installed system sees it.
+  function(quipz_installed var dir)
+    if(IS_ABSOLUTE "${dir}")
+      set(${var} "${dir}" PARENT_SCOPE)
+    else()
+      set(${var} "${CMAKE_INSTALL_PREFIX}/${dir}" PARENT_SCOPE)
+    endif()
+  endfunction()
+  quipz_installed(QUIPZ_INSTALLED_BINDIR "${QUIPZ_BINDIR}")
+  quipz_installed(QUIPZ_INSTALLED_DOCDIR "${QUIPZ_DOCDIR}")
+  quipz_installed(QUIPZ_INSTALLED_MANDIR "${QUIPZ_MANDIR}")
+
+  # The manual pages are written with the package's paths, /usr/bin and
+  # /usr/share/doc/quipz: an install elsewhere gets its own in their place,
+  # escaped as roff text.
+  function(quipz_roff_path var path)
+    string(REPLACE "\\" "\\e" path "${path}")
+    string(REPLACE "-" "\\-" path "${path}")
+    set(${var} "${path}" PARENT_SCOPE)
+  endfunction()
+  quipz_roff_path(bindir "${QUIPZ_INSTALLED_BINDIR}")
+  quipz_roff_path(docdir "${QUIPZ_INSTALLED_DOCDIR}")
+  set(pages)
+  foreach(program ${QUIPZ_PACKAGED_PROGRAMS})
+    file(READ "${QUIPZ_SOURCE_DIR}/docs/${program}.1" page)
+    string(REPLACE "/usr/share/doc/quipz" "${docdir}" page "${page}")
+    string(REPLACE "/usr/bin/" "${bindir}/" page "${page}")
+    set(written "${QUIPZ_STAGING_DIR}/man/${program}.1")
+    file(WRITE "${written}" "${page}")
+    # -n leaves the name and time out of the header, so that rebuilds give
+    # the same bytes.
+    execute_process(COMMAND "${QUIPZ_GZIP}" -9nf "${written}" COMMAND_ERROR_IS_FATAL ANY)
+    list(APPEND pages "${written}.gz")
+  endforeach()
+  file(INSTALL ${pages} DESTINATION "${QUIPZ_INSTALLED_MANDIR}/man1" TYPE FILE)
   set(QUIPZ_BINARY "${QUIPZ_INSTALLED_BINDIR}/quipz")
   set(QUIPZ_CHECK_BINARY "${QUIPZ_INSTALLED_BINDIR}/quipz-check")
   set(QUIPZ_IMPORT_BINARY "${QUIPZ_INSTALLED_BINDIR}/quipz-import")
@@ -155,6 +197,7 @@ timer or cron; the package carries example units and a crontab line.")
 
 # Read by cpack itself when it runs, for what is known only then.
 set(QUIPZ_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_QUIPZ_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 configure_file(${PROJECT_SOURCE_DIR}/cmake/CPackProject.cmake.in
                ${PROJECT_BINARY_DIR}/CPackProject.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProject.cmake)

@@ -9,7 +9,9 @@
 # The Windows headers without their rarely used parts (whose `byte` typedef
 # clashes with the program's names), and without min and max macros.
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX)
-add_link_options(-static)
+# The link's time is left out of the programs' headers, so that the same
+# sources give the same bytes.
+add_link_options(-static LINKER:--no-insert-timestamp)
 
 if(CMAKE_CROSSCOMPILING)
   find_program(QUIPZ_WINE wine)

@@ -23,6 +23,8 @@ installed_files=(
     bin/quipz-check
     bin/quipz-import
     bin/quipz-view
+    share/doc/quipz/NEWS.md.gz
+    share/doc/quipz/README.md.gz
     share/doc/quipz/changelog.gz
     share/doc/quipz/copyright
     share/doc/quipz/examples/QUIPZ.TXT
@@ -87,18 +89,58 @@ licence_in_copyright() {
     sed -n '/^Permission is hereby granted/,$p' "$source/LICENSE" | sed 's/^$/./; s/^/ /'
 }
 
+# `text` as roff shows it: a backslash as \e, a hyphen as \-.
+roff_text() {
+    sed -e 's/\\/\\e/g' -e 's/-/\\-/g' <<<"$1"
+}
+
+# The manual page PAGE as an install in BINDIR, with its documentation in
+# DOCDIR, has it: the package's paths written in it, replaced by these.
+page_for_install() {
+    python3 - "$@" "$(roff_text "$2")" "$(roff_text "$3")" <<'PY'
+import sys
+page, bindir, docdir = open(sys.argv[1]).read(), sys.argv[4], sys.argv[5]
+sys.stdout.write(page.replace("/usr/share/doc/quipz", docdir).replace("/usr/bin/", bindir + "/"))
+PY
+}
+
+# A section of the README, from its heading to the next of its level.
+readme_section() {
+    awk -v heading="## $1" '$0 == heading { on = 1; print; next } on && /^## / { exit } on' \
+        "$source/README.md"
+}
+
 # Checks the installed files' contents; `bindir` is where the program lands
-# on the target system, as the services and the crontab line must name it.
+# on the target system, as the services, the crontab line and the manual
+# pages must name it, and its documentation folder beside it.
 expect_contents() {
     local root=$1 bindir=$2 docs=$1/$3/share/doc/quipz
-    local examples=$docs/examples
+    local examples=$docs/examples installed_docs=${2%/bin}/share/doc/quipz
     cmp -s "$source/samples/QUIPZ.TXT" "$examples/QUIPZ.TXT" ||
         fail "the example QUIPZ.TXT is not the sample quip file"
+    # The manual pages name the paths of this install, as roff text.
     local page program
     for page in "${manual_pages[@]}"; do
-        cmp -s "$source/docs/$page.1" <(gzip -dc "$root/$3/share/man/man1/$page.1.gz") ||
-            fail "the installed manual page is not docs/$page.1"
+        local installed=$root/$3/share/man/man1/$page.1.gz
+        cmp -s <(page_for_install "$source/docs/$page.1" "$bindir" "$installed_docs") \
+            <(gzip -dc "$installed") ||
+            fail "the installed manual page is not docs/$page.1 with the paths of the install"
+        if [ "$bindir" != /usr/bin ]; then
+            gzip -dc "$installed" | grep -n -e /usr/bin/ -e /usr/share/doc/quipz >&2 &&
+                fail "$page.1 names the package's paths in an install under ${bindir%/bin}"
+        fi
     done
+    gzip -dc "$root/$3/share/man/man1/quipz.1.gz" |
+        grep -qF "$(roff_text "$installed_docs")/examples" ||
+        fail "quipz.1 does not name the examples' folder $installed_docs/examples"
+    # The operator's part of the README and the news, as a Debian package
+    # has them.
+    cmp -s "$source/NEWS.md" <(gzip -dc "$docs/NEWS.md.gz") || fail "NEWS.md.gz is not NEWS.md"
+    cmp -s <(sed '/^## /,$d' "$source/README.md"; readme_section "Using quipz"
+        readme_section "Operator's guide") <(gzip -dc "$docs/README.md.gz") ||
+        fail "README.md.gz is not the README's introduction, 'Using quipz' and 'Operator's guide'"
+    gzip -dc "$docs/README.md.gz" | grep -n -e '^## For developers' -e '^## Run the tests' >&2 &&
+        fail "README.md.gz holds the developers' part"
     for program in "${programs[@]}"; do
         [ -x "$root/$3/$program" ] || fail "$3/$program is not executable"
     done
@@ -115,20 +157,40 @@ expect_contents() {
         cmp -s - <(licence_in_copyright) || fail "the copyright file's licence is not LICENSE"
     cmp -s "$source/packaging/changelog" <(gzip -dc "$docs/changelog.gz") ||
         fail "changelog.gz is not packaging/changelog"
-    local newest
+    local newest changes
     newest=$(gzip -dc "$docs/changelog.gz" | dpkg-parsechangelog -l - -S Version)
     [ "$newest" = "$version" ] || fail "the changelog's newest entry is $newest, not $version"
+    changes=$(gzip -dc "$docs/changelog.gz" | dpkg-parsechangelog -l - -S Changes | tr -s ' \n' '  ')
+    for program in "${programs[@]}"; do
+        grep -qw -- "${program#bin/}" <<<"$changes" ||
+            fail "the changelog's entry does not name ${program#bin/}"
+    done
 
-    # The units and the crontab line.
-    cmp -s "$source/packaging/quipz.timer" "$examples/quipz.timer" ||
-        fail "quipz.timer differs from packaging/quipz.timer"
-    cmp -s "$examples/quipz.timer" "$examples/quipz@.timer" ||
-        fail "quipz@.timer differs from quipz.timer"
-    grep -qx "OnCalendar=daily" "$examples/quipz.timer" || fail "quipz.timer is not daily"
-    grep -qx "Persistent=true" "$examples/quipz.timer" || fail "quipz.timer is not persistent"
-    grep -q '^RandomizedDelaySec=[1-9]' "$examples/quipz.timer" ||
-        fail "quipz.timer starts the run at the same moment every day"
-    grep -qx "AccuracySec=1s" "$examples/quipz.timer" || fail "quipz.timer has no AccuracySec=1s"
+    # The units and the crontab line. The template's timer is a text of its
+    # own: the same schedule, its instance in its description and in its
+    # enabling line.
+    local timer
+    for timer in quipz.timer quipz@.timer; do
+        cmp -s "$source/packaging/$timer" "$examples/$timer" ||
+            fail "$timer differs from packaging/$timer"
+        grep -qx "OnCalendar=daily" "$examples/$timer" || fail "$timer is not daily"
+        grep -qx "Persistent=true" "$examples/$timer" || fail "$timer is not persistent"
+        grep -q '^RandomizedDelaySec=[1-9]' "$examples/$timer" ||
+            fail "$timer starts the run at the same moment every day"
+        grep -qx "AccuracySec=1s" "$examples/$timer" || fail "$timer has no AccuracySec=1s"
+    done
+    diff <(sed -n '/^\[Timer\]/,$p' "$examples/quipz.timer") \
+        <(sed -n '/^\[Timer\]/,$p' "$examples/quipz@.timer") >&2 ||
+        fail "quipz.timer and quipz@.timer run on different schedules"
+    grep -q '^Description=.*%I' "$examples/quipz@.timer" ||
+        fail "quipz@.timer's description names no instance"
+    grep -q '^Description=.*%' "$examples/quipz.timer" && fail "quipz.timer's description names an instance"
+    grep -qF '# systemctl enable --now "quipz@$(systemd-escape --path /srv/bbs/display).timer"' \
+        "$examples/quipz@.timer" || fail "quipz@.timer does not say how to enable an instance"
+    grep -qx '# systemctl enable --now quipz.timer' "$examples/quipz.timer" ||
+        fail "quipz.timer does not say how to enable it"
+    grep -n 'quipz\.service\|quipz\.timer' "$examples/quipz@.timer" >&2 &&
+        fail "quipz@.timer speaks of the units of one board"
     local service
     for service in quipz.service quipz@.service; do
         grep -qx "ExecStart=$bindir/quipz" "$examples/$service" ||
@@ -240,6 +302,9 @@ if command -v lintian >/dev/null; then
     output=$(grep -v '^running with root privileges' <<<"$output" || true)
     [ -z "$output" ] || echo "$output"
     [ "$status" -eq 0 ] || fail "lintian found errors or warnings"
+    # Its experimental checks too: no two files of the package the same.
+    output=$(lintian -E --tags duplicate-files "$deb" 2>&1 | grep -v '^running with root privileges' || true)
+    [ -z "$output" ] || fail "lintian -E: $output"
 else
     echo "SKIP: lintian is not installed; the package was not checked by it"
 fi
@@ -452,17 +517,29 @@ printf '\xe2\x80\x9cQuoted\xe2\x80\x9d\n' >"$convert/quips.txt"
 cmp -s "$convert/QUIPZ.TXT" <(printf 'Caf\x82 \xdb\r\n') ||
     fail "the manual page's iconv line changed QUIPZ.TXT when iconv failed"
 
-# Every schedule the README and the manual pages give starts the run at a
-# random moment: the time of day draws the quip.
-schedules=$( (cat "$source/README.md"
-    for page in "$prefix"/share/man/man1/*.1.gz; do
-        mandoc -Tascii "$page" | sed 's/.\x08//g'
-    done) | grep -E '^ *0 0 \* \* \* ')
-[ -n "$schedules" ] || fail "no schedule found in the README and the manual pages"
-while read -r line; do
-    [[ $line == "0 0 * * *  sleep \$(shuf -i 0-3599 -n 1) && "* ]] ||
-        fail "a schedule without the random delay: $line"
-done <<<"$schedules"
+# Every schedule the README, each manual page and the example crontab give
+# starts the run at a random moment: the time of day draws the quip. A
+# crontab line is one that starts with five time fields; a text that sets a
+# timer's OnCalendar= sets its RandomizedDelaySec= too.
+schedule_texts=("$source/README.md" "$prefix"/share/man/man1/*.1.gz
+    "$prefix/share/doc/quipz/examples/quipz.crontab")
+for text in "${schedule_texts[@]}"; do
+    case $text in
+    *.1.gz) shown=$(mandoc -Tascii "$text" | sed 's/.\x08//g') ;;
+    *) shown=$(sed 's/^#//' "$text") ;;
+    esac
+    schedules=0
+    while read -r line; do
+        [ -n "$line" ] || continue
+        schedules=$((schedules + 1))
+        [[ $line == "0 0 * * *  sleep \$(shuf -i 0-3599 -n 1) && "* ]] ||
+            fail "${text##*/}: a schedule without the random delay: $line"
+    done < <(grep -E '^ *([0-9*]([0-9*/,-]*[0-9*])? +){5}[^ ]' <<<"$shown" || true)
+    [ "$schedules" -gt 0 ] || fail "${text##*/}: no schedule found"
+    if grep -q 'OnCalendar=' <<<"$shown" && ! grep -q 'RandomizedDelaySec=[1-9]' <<<"$shown"; then
+        fail "${text##*/}: a timer without the random delay"
+    fi
+done
 
 echo "== the systemd units"
 if command -v systemd-analyze >/dev/null; then

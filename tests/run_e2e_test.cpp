@@ -278,7 +278,9 @@ TEST_F(RunTest, AHangupEndsTheRunUnlessItWasIgnoredAtStart) {
 }
 
 // --help and --version answer on standard output and touch nothing: not the
-// quip file, not yesterday's bulletin, not even a missing quip file.
+// quip file, not yesterday's bulletin, not even a missing quip file. On
+// Windows "/?" is --help, and the usage names the README of the ZIP in
+// place of the manual page.
 TEST_F(RunTest, HelpAndVersionAloneAnswerAndTouchNoFile) {
     struct Case {
         const char* argument;
@@ -288,15 +290,20 @@ TEST_F(RunTest, HelpAndVersionAloneAnswerAndTouchNoFile) {
         std::string output;
     };
     const std::string version = "quipz " QUIPZ_VERSION "\n";
-    const Case cases[] = {
-        {"--help", "", true, 0, "Usage: quipz [--help | --version]\n"},
+    const std::string usage = "Usage: quipz [--help | --version]\n";
+    std::vector<Case> cases = {
+        {"--help", "", true, 0, usage},
         {"--version", "", true, 0, version},
-        {"--help", "", false, 0, "Usage: quipz [--help | --version]\n"},
+        {"--help", "", false, 0, usage},
         {"--version", "", false, 0, version},
         // Text that cannot be stored is no success.
         {"--help", " >/dev/full", true, 101, ""},
         {"--version", " >/dev/full", true, 101, ""},
     };
+    if (windowsProgram) {
+        cases.push_back({"'/?'", "", true, 0, usage});
+        cases.push_back({"'/?'", "", false, 0, usage});
+    }
     const std::string quips = numberedLines(100);
     const std::string oldBulletin = "yesterday's bulletin\r\n";
     for (const Case& c : cases) {
@@ -316,6 +323,10 @@ TEST_F(RunTest, HelpAndVersionAloneAnswerAndTouchNoFile) {
         if (c.output == version) {
             EXPECT_EQ(result.output, version);
         }
+        if (c.output == usage) {
+            const char* more = windowsProgram ? "See README.TXT" : "See quipz(1)";
+            EXPECT_NE(result.output.find(more), std::string::npos) << what << ": " << result.output;
+        }
         EXPECT_EQ(readText("QUIPZ.BBS"), oldBulletin) << what;
         EXPECT_EQ(std::filesystem::last_write_time("QUIPZ.BBS"), before) << what;
         if (c.quipFile) {
@@ -327,12 +338,16 @@ TEST_F(RunTest, HelpAndVersionAloneAnswerAndTouchNoFile) {
 
 // Every other argument is ignored, as a board's event may pass its own: the
 // run makes the bulletin. The runs go side by side, each in a folder of its
-// own, since each waits a second in its splash screen.
+// own, since each waits a second in its splash screen. "/?" alone is one of
+// them but on Windows, where it asks for help.
 TEST_F(RunTest, OtherArgumentsAreIgnored) {
-    const std::vector<std::string> argumentLists = {
-        "--help --version", "--version x", "x --help", "-h", "-V",
-        "--HELP",           "--help=",     "''",       "/?", "1 2 3",
+    std::vector<std::string> argumentLists = {
+        "--help --version", "--version x", "x --help", "-h",    "-V",
+        "--HELP",           "--help=",     "''",       "1 2 3", "'/?' x",
     };
+    if (!windowsProgram) {
+        argumentLists.push_back("'/?'");
+    }
     const std::string quips = numberedLines(100);
     std::string script;
     for (std::size_t i = 0; i < argumentLists.size(); ++i) {

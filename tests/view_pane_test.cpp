@@ -26,9 +26,13 @@ using namespace std::chrono_literals;
 const std::string viewBinary = QUIPZ_VIEW_BINARY;
 const std::string sampleQuips = QUIPZ_SAMPLE_QUIPS;
 
+constexpr bool windowsProgram = QUIPZ_WINDOWS_PROGRAM;
+
 // PC colours as the terminal shows them (tmux numbers them red-green-blue).
-constexpr int black = 0;
-constexpr int lightGrey = 7;
+// wine's console draws light grey on black, the console's default, in the
+// terminal's own colours, and a black background as the terminal's own.
+constexpr int black = windowsProgram ? defaultColour : 0;
+constexpr int lightGrey = windowsProgram ? defaultColour : 7;
 constexpr int lightRed = 9;
 constexpr int lightBlue = 12;
 constexpr int lightCyan = 14;
@@ -80,8 +84,11 @@ class ViewPaneTest : public ::testing::Test {
     }
 
     void start(const std::string& arguments) {
-        writeFile("run.sh", "export ASAN_OPTIONS=detect_leaks=0\n" + programCommand(viewBinary) +
-                                " " + arguments +
+        // wine leaves the terminal's Ctrl-C a signal to its whole process
+        // group, which the shell must outlive to tell the view's status.
+        writeFile("run.sh", std::string(windowsProgram ? "trap : INT\n" : "") +
+                                "export ASAN_OPTIONS=detect_leaks=0\n" +
+                                programCommand(viewBinary) + " " + arguments +
                                 " 2>errors.txt\n"
                                 "printf '\\033]2;view-exit:%s\\033\\\\' \"$?\"\n"
                                 "exec cat >/dev/null\n");

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# What a Windows sysop gets: the ZIP made by CPack, its contents, and the
-# packaged quipz.exe run under wine on the sample quip file.
+# What a Windows sysop gets: the ZIP made by CPack, its contents, a second
+# build's bytes, and the packaged programs run under wine: quipz.exe on the
+# sample quip file, its companions beside the Linux build's (NATIVE_DIR, the
+# same sources built for this machine by tests/harness).
 #
-# Usage: windows_packaging_test.sh BUILD_DIR SOURCE_DIR VERSION WINE_RUN OBJDUMP
+# Usage: windows_packaging_test.sh BUILD_DIR SOURCE_DIR VERSION WINE_RUN OBJDUMP NATIVE_DIR
 set -euo pipefail
 
 build=$1
@@ -10,6 +12,10 @@ source=$2
 version=$3
 wine_run=$4
 objdump=$5
+native=$6
+
+programs=(quipz quipz-check quipz-view quipz-import)
+cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -30,7 +36,10 @@ if [ ! -f "$zip" ] || [ ${#zips[@]} -ne 1 ]; then
     exit 1
 fi
 
-expected="$name/QUIPZ.TXT $name/README.TXT $name/quipz-task.xml $name/quipz.exe"
+expected="$name/QUIPZ.TXT $name/README.TXT $name/quipz-task.xml"
+for program in "${programs[@]}"; do
+    expected+=" $name/$program.exe $name/$program.1.txt"
+done
 [ -f "$source/LICENSE" ] && expected="$name/LICENSE.TXT $expected"
 python3 - "$zip" "$scratch/unpacked" "$expected" <<'PY' || fail "the ZIP does not hold exactly: $expected"
 import sys, zipfile
@@ -46,19 +55,36 @@ folder=$scratch/unpacked/$name
 [ -d "$folder" ] || exit 1
 
 echo "== its files"
+for program in "${programs[@]}"; do
+    exe=$folder/$program.exe
+    [ "$(head -c 2 "$exe")" = MZ ] || fail "$program.exe is no Windows program"
+    dlls=$("$objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p' | LC_ALL=C sort | tr '\n' ' ')
+    [ "$dlls" = "KERNEL32.dll msvcrt.dll " ] ||
+        fail "$program.exe needs more than KERNEL32 and msvcrt: $dlls"
+    "$objdump" -f "$exe" | grep -q 'file format pei-x86-64' || fail "$program.exe is not a 64-bit program"
+    "$objdump" -t "$exe" | grep -qx 'no symbols' || fail "$program.exe is not stripped"
+done
 exe=$folder/quipz.exe
-[ "$(head -c 2 "$exe")" = MZ ] || fail "quipz.exe is no Windows program"
-dlls=$("$objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p' | LC_ALL=C sort | tr '\n' ' ')
-[ "$dlls" = "KERNEL32.dll msvcrt.dll " ] || fail "quipz.exe needs more than KERNEL32 and msvcrt: $dlls"
-"$objdump" -f "$exe" | grep -q 'file format pei-x86-64' || fail "quipz.exe is not a 64-bit program"
-"$objdump" -t "$exe" | grep -qx 'no symbols' || fail "quipz.exe is not stripped"
 cmp -s "$source/samples/QUIPZ.TXT" "$folder/QUIPZ.TXT" || fail "QUIPZ.TXT is not the sample quip file"
 if [ -f "$source/LICENSE" ]; then
     cmp -s <(sed 's/$/\r/' "$source/LICENSE") "$folder/LICENSE.TXT" ||
         fail "LICENSE.TXT is not the licence with Windows line ends"
 fi
-python3 - "$folder" "$version" <<'PY' || fail "README.TXT or quipz-task.xml is not as a sysop needs it"
-import sys, pathlib, xml.etree.ElementTree as ET
+# The texts are their sources, word for word, the version filled in.
+cmp -s <(sed "s/@QUIPZ_VERSION@/$version/; s/\$/\r/" "$source/packaging/windows/README.TXT.in") \
+    "$folder/README.TXT" || fail "README.TXT is not its source with the version and Windows line ends"
+cmp -s <(sed 's/$/\r/' "$source/packaging/windows/quipz-task.xml") "$folder/quipz-task.xml" ||
+    fail "quipz-task.xml is not its source with Windows line ends"
+# The manual pages as plain text: mandoc's rendering, its overstrikes taken
+# out by col, with Windows line ends.
+for program in "${programs[@]}"; do
+    page=$folder/$program.1.txt
+    cmp -s <(mandoc -T ascii "$source/docs/$program.1" | col -bx | sed 's/$/\r/') "$page" ||
+        fail "$program.1.txt is not docs/$program.1 as plain text with Windows line ends"
+    grep -q "^NAME"$'\r'"\$" "$page" || fail "$program.1.txt has no NAME section"
+done
+python3 - "$folder" "$version" "$source" <<'PY' || fail "README.TXT or quipz-task.xml is not as a sysop needs it"
+import sys, pathlib, re, xml.etree.ElementTree as ET
 folder, version = pathlib.Path(sys.argv[1]), sys.argv[2]
 ok = True
 def check(condition, what):
@@ -66,16 +92,32 @@ def check(condition, what):
     if not condition:
         print(what, file=sys.stderr)
         ok = False
-for name in ("README.TXT", "quipz-task.xml"):
+texts = ["README.TXT", "quipz-task.xml"] + [p.name for p in folder.glob("*.1.txt")]
+for name in texts:
     data = (folder / name).read_bytes()
     check(data.endswith(b"\r\n") and data.count(b"\n") == data.count(b"\r\n"),
           f"{name}: not every line ends with CR LF")
-    check(all(b < 0x80 for b in data), f"{name}: not plain ASCII")
+    check(all(0x20 <= b < 0x7F or b in b"\r\n" for b in data),
+          f"{name}: not plain ASCII, or holds a control byte")
 readme = (folder / "README.TXT").read_text("ascii")
 check(f"QUIPZ {version} for Windows" in readme, "README.TXT: no title with the version")
 check("schtasks /create /tn QUIPZ /xml quipz-task.xml" in readme, "README.TXT: no schtasks line")
 check("Last Run Result" in readme and "0x65" in readme, "README.TXT: no word on a failed task")
 check("@" + "QUIPZ_VERSION@" not in readme, "README.TXT: a placeholder was left")
+# Every display code the README shows reaches the sysop as it is written.
+source_readme = (pathlib.Path(sys.argv[3]) / "packaging/windows/README.TXT.in").read_text("ascii")
+codes = set(re.findall(r"@[0-9A-Za-z]+@", source_readme)) - {"@" + "QUIPZ_VERSION@"}
+check({"@0C@", "@CLS@", "@PAUSE@"} <= codes, f"README.TXT's source shows only {sorted(codes)}")
+for code in sorted(codes):
+    check(readme.count(code) == source_readme.count(code), f"README.TXT: {code} is lost")
+# The companions are in the README's list of the folder, with the manuals.
+for program in ("quipz-check.exe", "quipz-view.exe", "quipz-import.exe", "quipz.1.txt"):
+    check(re.search(rf"^  {re.escape(program)}\b", readme, re.M), f"README.TXT does not list {program}")
+# Every schedule it gives is the task, with its random delay.
+schedules = re.findall(r"^ *schtasks /create .*$", readme, re.M)
+check(schedules, "README.TXT: no schtasks /create line")
+for line in schedules:
+    check(" /xml quipz-task.xml" in line, f"README.TXT: a schedule without the task's random delay: {line}")
 ns = {"t": "http://schemas.microsoft.com/windows/2004/02/mit/task"}
 task = ET.parse(folder / "quipz-task.xml").getroot()
 command = task.findtext("t:Actions/t:Exec/t:Command", namespaces=ns) or ""
@@ -89,8 +131,63 @@ check(trigger is not None and trigger.findtext("t:RandomDelay", namespaces=ns) =
       "quipz-task.xml: no random moment in the hour")
 check(task.findtext("t:Settings/t:StartWhenAvailable", namespaces=ns) == "true",
       "quipz-task.xml: a day the machine was off is lost")
+# The commented actions, each a sound action once taken out of its comment:
+# the collection's import before the run, and the export after it, chained
+# so that a failure stops the task there.
+text = (folder / "quipz-task.xml").read_text("ascii")
+actions = {}
+for comment in re.findall(r"<!--(.*?)-->", text, re.S):
+    if "<Exec>" not in comment:
+        continue
+    action = ET.fromstring(f'<Actions xmlns="{ns["t"]}">{comment}</Actions>').find("t:Exec", ns)
+    check(action.findtext("t:Command", namespaces=ns) == "cmd.exe", "quipz-task.xml: not run by cmd")
+    check(action.findtext("t:WorkingDirectory", namespaces=ns),
+          "quipz-task.xml: a commented action has no folder to start in")
+    arguments = action.findtext("t:Arguments", namespaces=ns) or ""
+    steps = [step.split() for step in arguments.removeprefix("/c ").split(" && ")]
+    actions[steps[0][0].rsplit("\\", 1)[-1]] = steps
+import_steps = actions.get("quipz-import.exe", [])
+check(len(import_steps) == 2 and len(import_steps[0]) > 1 and
+      import_steps[1][0].lower().endswith("\\quipz.exe"),
+      f"quipz-task.xml: no import of a collection before the run: {import_steps}")
+export_steps = actions.get("quipz.exe", [])
+check(len(export_steps) == 2 and export_steps[1][0].lower().endswith("\\quipz-view.exe") and
+      export_steps[1][1:] == ["-t", "ansi", "-o", "QUIPZ.ANS", "QUIPZ.BBS"],
+      f"quipz-task.xml: no export after the run for a board that shows ANSI: {export_steps}")
 sys.exit(0 if ok else 1)
 PY
+
+echo "== the same source gives the same ZIP bytes"
+# A second build in a folder of its own, with the build's own settings: no
+# path, time, umask or order of this build may show in the ZIP. Every time
+# stamp in it is the last commit's.
+second=$scratch/second
+settings=(-G "$(cache CMAKE_GENERATOR)" -DQUIPZ_TESTS=OFF)
+for variable in CMAKE_TOOLCHAIN_FILE CMAKE_BUILD_TYPE CMAKE_CXX_FLAGS; do
+    settings+=("-D$variable=$(cache "$variable")")
+done
+cmake -S "$source" -B "$second/build" "${settings[@]}" >/dev/null
+cmake --build "$second/build" >/dev/null
+(umask 077 && cpack --config "$second/build/CPackConfig.cmake" -B "$second/package" >/dev/null)
+if ! cmp -s "$zip" "$second/package/$name.zip"; then
+    fail "a second build gave other ZIP bytes"
+    diff <(unzip -Zv "$zip") <(unzip -Zv "$second/package/$name.zip") >&2 || true
+fi
+commit_time=${SOURCE_DATE_EPOCH:-$(git -C "$source" log -1 --format=%ct 2>/dev/null || true)}
+if [ -n "$commit_time" ]; then
+    python3 - "$zip" "$commit_time" <<'PY' || fail "the ZIP's entries are not stamped with the last commit's time"
+import sys, time, zipfile
+stamp = time.gmtime(int(sys.argv[2]))[:5] + (time.gmtime(int(sys.argv[2])).tm_sec // 2 * 2,)
+with zipfile.ZipFile(sys.argv[1]) as z:
+    wrong = [i.filename for i in z.infolist() if i.date_time != stamp]
+    order = [i.filename for i in z.infolist()]
+if wrong:
+    print("stamped otherwise:", wrong, file=sys.stderr)
+if order != sorted(order):
+    print("not in the order of their names:", order, file=sys.stderr)
+sys.exit(1 if wrong or order != sorted(order) else 0)
+PY
+fi
 
 echo "== the packaged program, run under wine"
 run=$scratch/run
@@ -104,6 +201,91 @@ status=0
 cmp -s "$source/samples/QUIPZ.TXT" "$run/QUIPZ.TXT" || fail "the run changed the quip file"
 lines=$(tr -cd '\n' <"$run/QUIPZ.BBS" | wc -c)
 [ "$lines" -eq 23 ] || fail "the bulletin has $lines lines, not 23"
+# /? is Windows' way to ask for help, and the usage names the README.
+cp "$run/QUIPZ.BBS" "$scratch/bulletin"
+for asked in --help '/?'; do
+    status=0
+    (cd "$run" && "$wine_run" "$exe" "$asked" </dev/null >"$scratch/stdout" 2>&1) || status=$?
+    [ "$status" -eq 0 ] && grep -q '^Usage: quipz ' "$scratch/stdout" ||
+        fail "quipz.exe $asked ended with $status: $(cat "$scratch/stdout")"
+    grep -q 'See README.TXT' "$scratch/stdout" || fail "quipz.exe $asked names no README.TXT"
+    grep -q 'quipz(1)' "$scratch/stdout" && fail "quipz.exe $asked names a manual page Windows has not"
+    cmp -s "$run/QUIPZ.BBS" "$scratch/bulletin" || fail "quipz.exe $asked wrote a bulletin"
+done
+
+echo "== the packaged companions under wine, beside the Linux build's"
+# Runs PROGRAM with ARGUMENTS in FOLDER, packaged under wine (on_windows) or
+# as the Linux build made it (on_linux): its output in $scratch/SIDE.out, its
+# messages in $scratch/SIDE.err with the console's CR LF as LF, its status
+# in SIDE_status.
+on_windows() {
+    local dir=$1 program=$2
+    shift 2
+    windows_status=0
+    (cd "$dir" && "$wine_run" "$folder/$program.exe" "$@" </dev/null >"$scratch/windows.out" \
+        2>"$scratch/windows.err") || windows_status=$?
+    sed -i 's/\r$//' "$scratch/windows.err"
+}
+on_linux() {
+    local dir=$1 program=$2
+    shift 2
+    linux_status=0
+    (cd "$dir" && "$native/src/companions/$program" "$@" </dev/null >"$scratch/linux.out" \
+        2>"$scratch/linux.err") || linux_status=$?
+}
+alike() {
+    [ "$windows_status" = "$linux_status" ] && cmp -s "$scratch/windows.out" "$scratch/linux.out" &&
+        cmp -s "$scratch/windows.err" "$scratch/linux.err" || {
+        fail "$1: quipz-$2.exe ended with $windows_status, the Linux build's with $linux_status"
+        diff "$scratch/linux.err" "$scratch/windows.err" >&2 || true
+        cmp "$scratch/linux.out" "$scratch/windows.out" >&2 || true
+    }
+}
+
+# The check: its findings, each with its line, and a file it cannot read.
+checked=$scratch/checked
+mkdir "$checked"
+tr -d '\r' <"$source/samples/QUIPZ.TXT" >"$checked/UNIX.TXT"
+cp "$source/samples/QUIPZ.TXT" "$checked/QUIPZ.TXT"
+for file in UNIX.TXT QUIPZ.TXT MISSING.TXT; do
+    on_windows "$checked" quipz-check "$file"
+    on_linux "$checked" quipz-check "$file"
+    alike "the check of $file" check
+done
+on_windows "$checked" quipz-check UNIX.TXT
+[ "$windows_status" = 1 ] && grep -q "^UNIX.TXT:1: no carriage return" "$scratch/windows.err" ||
+    fail "quipz-check.exe found no Unix line ends ($windows_status): $(cat "$scratch/windows.err")"
+
+# The export of the run's bulletin: the same bytes in every format, to
+# standard output and as a file replaced, its SAUCE record's date the same.
+export SOURCE_DATE_EPOCH=1772409600
+for format in ansi pcboard pipe ctrl-a utf8; do
+    on_windows "$run" quipz-view --to "$format"
+    on_linux "$run" quipz-view --to "$format"
+    alike "the export to $format" view
+done
+on_windows "$run" quipz-view --to ansi -o QUIPZ.ANS
+mv "$run/QUIPZ.ANS" "$scratch/windows.ans"
+on_linux "$run" quipz-view --to ansi -o QUIPZ.ANS
+alike "the export to QUIPZ.ANS" view
+cmp -s "$scratch/windows.ans" "$run/QUIPZ.ANS" ||
+    fail "quipz-view.exe --to ansi -o QUIPZ.ANS wrote other bytes than the Linux build"
+unset SOURCE_DATE_EPOCH
+
+# The import of a collection in another folder, named the Windows way for
+# quipz-import.exe: the same day's file.
+collection=/usr/share/games/fortunes/riddles
+[ -f "$collection" ] || collection=$source/samples/QUIPZ.TXT
+mkdir "$scratch/collection"
+cp "$collection" "$scratch/collection/quips"
+on_windows "$run" quipz-import --date 2027-01-01 -o - '..\collection\quips'
+on_linux "$run" quipz-import --date 2027-01-01 -o - ../collection/quips
+alike "the import of $collection" import
+[ "$(grep -c $'\r$' "$scratch/windows.out")" = 100 ] ||
+    fail "quipz-import.exe wrote no quip file of 100 lines"
+on_windows "$run" quipz-import --date 2027-01-01 '..\collection\quips'
+cmp -s "$run/QUIPZ.TXT" "$scratch/linux.out" && [ "$windows_status" = "$linux_status" ] ||
+    fail "quipz-import.exe replaced QUIPZ.TXT with another day's file ($windows_status)"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2

@@ -18,6 +18,7 @@ ExternalProject_Add(quipz_e2e_harness
   CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DQUIPZ_WERROR=${QUIPZ_WERROR}
              -DQUIPZ_SOURCE_DIR=${PROJECT_SOURCE_DIR}
              -DQUIPZ_BINARY=$<TARGET_FILE:quipz>
+             -DQUIPZ_VIEW_BINARY=$<TARGET_FILE:quipz-view>
              -DQUIPZ_EMULATOR=${QUIPZ_WINE_DIR}/run
              -DQUIPZ_WINE_DIR=${QUIPZ_WINE_DIR}
              -DQUIPZ_VERSION=${PROJECT_VERSION}
@@ -25,7 +26,7 @@ ExternalProject_Add(quipz_e2e_harness
   BUILD_ALWAYS ON
   USES_TERMINAL_CONFIGURE ON
   USES_TERMINAL_BUILD ON)
-add_dependencies(quipz_e2e_harness quipz)
+add_dependencies(quipz_e2e_harness quipz quipz-view)
 
 # One CTest test per group of cases, so that they run side by side.
 foreach(group RunTest FailingRunTest)
@@ -40,10 +41,15 @@ foreach(group RunTest FailingRunTest PaneTest StuckRunTest NoTerminal)
   set_tests_properties(e2e_${group} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
 endforeach()
 
-# The ZIP: its files, and the packaged program run under wine.
+# The view, drawing on the console window, in tmux panes.
+add_test(NAME e2e_ViewPaneTest COMMAND ${QUIPZ_HARNESS_DIR}/view_pane_test)
+set_tests_properties(e2e_ViewPaneTest PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
+
+# The ZIP: its files, a second build's bytes, and the packaged programs run
+# under wine, the companions beside the Linux build's.
 find_program(QUIPZ_TARGET_OBJDUMP ${QUIPZ_TARGET_TRIPLET}-objdump REQUIRED)
 add_test(NAME packaging
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows_packaging_test.sh ${PROJECT_BINARY_DIR}
                  ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${QUIPZ_WINE_DIR}/run
-                 ${QUIPZ_TARGET_OBJDUMP})
+                 ${QUIPZ_TARGET_OBJDUMP} ${QUIPZ_HARNESS_DIR}/native)
 set_tests_properties(packaging PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)

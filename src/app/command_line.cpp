@@ -9,18 +9,6 @@
 
 namespace {
 
-constexpr auto usage =
-    cp437("Usage: quipz [--help | --version]\n"
-          "\n"
-          "Run in the board's display folder, quipz picks one quip at random\n"
-          "from QUIPZ.TXT and writes the display file QUIPZ.BBS. It takes no\n"
-          "option: any other argument is ignored and the run goes ahead.\n"
-          "\n"
-          "  --help     show this text and touch no file\n"
-          "  --version  show the version and touch no file\n"
-          "\n"
-          "See quipz(1) for the quip file, the exit statuses and the error codes.\n");
-
 constexpr auto version = cp437("quipz " QUIPZ_VERSION "\n");
 
 bool is(const char* argument, const char* word) {
@@ -33,7 +21,7 @@ Request requestOf(int argc, const char* const* argv) {
     if (argc != 2) {
         return Request::run;
     }
-    if (is(argv[1], "--help")) {
+    if (is(argv[1], "--help") || isSystemHelpWord(argv[1])) {
         return Request::usage;
     }
     if (is(argv[1], "--version")) {
@@ -46,7 +34,7 @@ std::span<const std::uint8_t> answerText(Request request) {
     if (request == Request::version) {
         return version;
     }
-    return usage;
+    return usageText();
 }
 
 void answerRequest(Request request) {

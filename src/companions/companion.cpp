@@ -6,16 +6,15 @@
 #include "runtime/version.h"
 #include "textfile/line_file.h"
 
+#include "runtime/report_codes.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <getopt.h>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -127,17 +126,17 @@ int readCommandLine(int argc, char** argv, const CommandLine& line, std::string&
 }
 
 bool enterFolderOf(const std::string& path, NamedFile& file) {
-    std::size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    file.entry = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::size_t start = entryNameStart(path);
+    std::string folder = path.substr(0, start);
+    file.entry = path.substr(start);
     // "dir/" names the folder itself, which is refused as a directory is.
     if (file.entry.empty()) {
         file.entry = ".";
     }
     file.shown = path;
     file.folder = folder;
-    if (!folder.empty() && chdir(folder.c_str()) != 0) {
-        printError(quotedName(folder) + ": " + std::strerror(errno));
+    if (int error = folder.empty() ? 0 : changeFolder(folder); error != 0) {
+        printError(quotedName(folder) + ": " + std::strerror(error));
         return false;
     }
     if (file.entry.size() > maxFileNameLength) {
@@ -191,26 +190,61 @@ std::string describeFailure(const std::string& entry, int error) {
                caseVariantsOf(entry) + "), so a run takes none of them rather than guess";
     }
     // The host refuses a directory itself, so errno does not tell it.
-    struct stat status;
-    if (stat(entryAsFound(entry).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    std::error_code unknown;
+    if (std::filesystem::is_directory(entryAsFound(entry), unknown)) {
         return "Is a directory";
     }
     return std::strerror(error);
 }
 
+namespace {
+
+// The errno value that a code stands for where the host refused a file by
+// itself, with no failed call behind it, or gave only its own number.
+struct CodeErrno {
+    std::uint8_t code;
+    int error;
+};
+constexpr CodeErrno codeErrnos[] = {
+    {codeFileNotFound, ENOENT}, {codePathNotFound, ENOTDIR},  {codeTooManyOpenFiles, EMFILE},
+    {codeAccessDenied, EACCES}, {codeDiskWriteError, ENOSPC}, {codeWriteProtected, EROFS},
+    {codeDriveNotReady, ENXIO}, {codeWriteFault, EIO},        {codeReadFault, EIO},
+    {codeGeneralFailure, EIO},
+};
+
+// The codes that only a Windows host gives, its own error numbers, which no
+// errno value names.
+struct CodeWords {
+    std::uint8_t code;
+    const char* words;
+};
+constexpr CodeWords codeWords[] = {
+    {32, "another program has the file open (sharing violation)"},
+    {33, "another program has locked a part of the file (lock violation)"},
+};
+
+} // namespace
+
+std::string failureWords(const std::string& entry, std::uint8_t code, int error) {
+    if (error != 0) {
+        return describeFailure(entry, error);
+    }
+    for (const CodeErrno& known : codeErrnos) {
+        if (known.code == code) {
+            return describeFailure(entry, known.error);
+        }
+    }
+    for (const CodeWords& known : codeWords) {
+        if (known.code == code) {
+            return known.words;
+        }
+    }
+    char words[48];
+    std::snprintf(words, sizeof words, "the system's error %03u", code);
+    return words;
+}
+
 bool looksBinary(std::span<const std::uint8_t> sample) {
     std::size_t nuls = static_cast<std::size_t>(std::count(sample.begin(), sample.end(), 0));
     return nuls >= 4 && nuls * 512 >= sample.size();
-}
-
-void watchEndingSignals(void (*handler)(int)) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-        struct sigaction before {};
-        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) {
-            sigaction(signal, &action, nullptr);
-        }
-    }
 }

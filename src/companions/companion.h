@@ -1,8 +1,11 @@
-// What quipz-check and quipz-view share as Linux commands: reading their
-// command lines, finding the file they are given the way a run finds its
-// files, naming failures plainly, and telling a binary file from a text file.
+// What the companion programs share as commands: reading their command
+// lines, finding the file they are given the way a run finds its files,
+// naming failures plainly, and telling a binary file from a text file. What
+// the system the build is for does its own way (its folders, its signals or
+// console events) is in companion_<platform>.cpp, behind the calls below.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -79,6 +82,23 @@ struct NamedFile {
 /// entry's name is too long.
 bool enterFolderOf(const std::string& path, NamedFile& file);
 
+/// Where the entry's name starts in `path`: after its last folder
+/// separator ('/'; on Windows also '\\' and a drive's ':'), 0 when it has none.
+std::size_t entryNameStart(const std::string& path);
+
+/// Changes the current directory to `folder`: 0, or the errno value of the
+/// failure.
+int changeFolder(const std::string& folder);
+
+/// Takes the current directory as the folder the command was given in,
+/// which the names of its command line start from, whichever folder it
+/// changes to meanwhile.
+void holdStartFolder();
+
+/// Makes the folder that holdStartFolder took the current directory again.
+/// Gives false after printing why.
+bool returnToStartFolder();
+
 /// The entry's name as the folder holds it, which differs from `entry` when
 /// only a case variant is there.
 std::string entryAsFound(const std::string& entry);
@@ -90,6 +110,13 @@ std::string shownAsFound(const NamedFile& file);
 /// for a directory, else the system's message for `error` (an errno value).
 std::string describeFailure(const std::string& entry, int error);
 
+/// The plain words for a failure of the host's file services on `entry`
+/// that gave the report's `code`: describeFailure's for `error`, the errno
+/// value it left; where it left none (a file the host refuses by itself, or
+/// a host that tells failures by its own numbers, as Windows does), the
+/// words of the code.
+std::string failureWords(const std::string& entry, std::uint8_t code, int error);
+
 /// Room for the sample a binary file is told by.
 inline constexpr std::size_t binarySampleSize = 8192;
 
@@ -98,7 +125,10 @@ inline constexpr std::size_t binarySampleSize = 8192;
 /// finding of its own, not a reason to refuse the file.
 bool looksBinary(std::span<const std::uint8_t> sample);
 
-/// Has `handler` called for the signals that end a command (SIGINT,
-/// SIGTERM, SIGHUP, SIGQUIT), but those ignored at the start, which stay
-/// ignored as under nohup. The handler ends the process itself.
-void watchEndingSignals(void (*handler)(int));
+/// Sees that the new content of a file being replaced (replaceWholeFile)
+/// goes with the process however it is ended, the old file kept: by a
+/// signal that ends a command (SIGINT, SIGTERM, SIGHUP, SIGQUIT; one ignored
+/// at the start stays ignored, as under nohup), or on Windows by a console
+/// event (Ctrl-C, Ctrl-Break, the window closed). A limit on a file's size
+/// fails the write, which says so, rather than ending the process.
+void discardUnfinishedAtEnd();

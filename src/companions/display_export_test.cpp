@@ -174,6 +174,11 @@ TEST(Sauce, TheDateOfSourceDateEpoch) {
         {"1772409599", true, 2026, 3, 1}, // the last second of the day, in UTC
         {"1772409600", true, 2026, 3, 2},
         {"951782400", true, 2000, 2, 29},
+        {"951868800", true, 2000, 3, 1},
+        // 2100 is no leap year; and past 3000, where some C libraries stop.
+        {"4107542399", true, 2100, 2, 28},
+        {"4107542400", true, 2100, 3, 1},
+        {"32535216000", true, 3001, 1, 1},
         {"253402300799", true, 9999, 12, 31},
         {"253402300800", false, 0, 0, 0},
         {"99999999999999999999", false, 0, 0, 0},

@@ -245,7 +245,7 @@ std::string notJudgedMessage(const QuipReading& reading, const std::string& entr
         char run[64];
         std::snprintf(run, sizeof run, " (a run of quipz ends with Runtime error %03u)",
                       reading.code);
-        return describeFailure(entry, reading.error) + run;
+        return failureWords(entry, reading.code, reading.error) + run;
     }
     case QuipFileState::binary:
         return "a binary file, not a quip file of text lines";

@@ -6,21 +6,18 @@
 #include "companions/day_order.h"
 #include "companions/quip_collection.h"
 #include "companions/quoting.h"
+#include "companions/whole_file.h"
 #include "host/host_file.h"
 #include "host/source_file.h"
-#include "runtime/report_codes.h"
 #include "textfile/line_file.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <numeric>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -63,41 +60,6 @@ struct SourceRead {
     bool identified;
     HostFileIdentity identity;
 };
-
-// An errno for a host's code, where the call that failed left none behind
-// (a read-only file refused by its permission bits, a directory).
-int errnoOfCode(std::uint8_t code) {
-    switch (code) {
-    case codeFileNotFound:
-        return ENOENT;
-    case codePathNotFound:
-        return ENOTDIR;
-    case codeTooManyOpenFiles:
-        return EMFILE;
-    case codeAccessDenied:
-        return EACCES;
-    case codeDiskWriteError:
-        return ENOSPC;
-    case codeWriteProtected:
-        return EROFS;
-    case codeDriveNotReady:
-        return ENXIO;
-    default:
-        return EIO;
-    }
-}
-
-std::string failureWords(const std::string& entry, std::uint8_t code, int error) {
-    return describeFailure(entry, error != 0 ? error : errnoOfCode(code));
-}
-
-// A file being written ends with the process: a signal that ends it takes
-// the new file away too, leaving the old one.
-void endBySignal(int signal) {
-    hostDiscardUnfinished();
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
-}
 
 constexpr CollectionFormat formats[] = {CollectionFormat::fortune, CollectionFormat::paragraphs,
                                         CollectionFormat::quipz};
@@ -180,12 +142,12 @@ int readSettings(int argc, char** argv, Settings& settings, std::vector<std::str
 // The day number of the local date today.
 std::optional<std::int64_t> today() {
     std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (now == static_cast<std::time_t>(-1) || localtime_r(&now, &local) == nullptr) {
+    const std::tm* local = now == static_cast<std::time_t>(-1) ? nullptr : std::localtime(&now);
+    if (local == nullptr) {
         return std::nullopt;
     }
-    return dayNumber(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
-                     static_cast<unsigned>(local.tm_mday));
+    return dayNumber(local->tm_year + 1900, static_cast<unsigned>(local->tm_mon + 1),
+                     static_cast<unsigned>(local->tm_mday));
 }
 
 // Reads `file` whole into the collection; false after saying why it could
@@ -212,13 +174,6 @@ class Import {
   public:
     explicit Import(const Settings& settings)
         : settings_(settings), collection_(settings.rules, settings.verbose) {}
-    ~Import() {
-        if (startFolder_ >= 0) {
-            ::close(startFolder_);
-        }
-    }
-    Import(const Import&) = delete;
-    Import& operator=(const Import&) = delete;
 
     // Reads every source, each in its folder as the run finds its files;
     // the count of those read.
@@ -264,8 +219,7 @@ class Import {
 
   private:
     bool readOne(const std::string& name) {
-        if (fchdir(startFolder_) != 0) {
-            printError(std::string("the starting folder: ") + std::strerror(errno));
+        if (!returnToStartFolder()) {
             ++unreadable_;
             return false;
         }
@@ -400,7 +354,7 @@ class Import {
         }
         static std::uint8_t scratch[lineFileBufferSize];
         NamedFile named;
-        if (fchdir(startFolder_) != 0 || !enterFolderOf(settings_.output, named)) {
+        if (!returnToStartFolder() || !enterFolderOf(settings_.output, named)) {
             return false;
         }
         std::string shown = quotedName(shownAsFound(named));
@@ -412,24 +366,9 @@ class Import {
                 return false;
             }
         }
-        errno = 0;
-        HostOpen created = hostCreate(named.entry.c_str(), scratch, sizeof scratch);
-        if (created.code != 0) {
-            printError(shown + ": " + failureWords(named.entry, created.code, errno));
-            return false;
-        }
-        errno = 0;
-        HostWrite wrote = hostWrite(created.file, bytes, file.size());
+        WholeFileWrite wrote = replaceWholeFile(named.entry, {bytes, file.size()});
         if (wrote.code != 0) {
-            int error = errno;
-            hostAbandon(created.file);
-            printError(shown + ": " + failureWords(named.entry, wrote.code, error));
-            return false;
-        }
-        errno = 0;
-        std::uint8_t finished = hostFinish(created.file);
-        if (finished != 0) {
-            printError(shown + ": " + failureWords(named.entry, finished, errno));
+            printError(shown + ": " + failureWords(named.entry, wrote.code, wrote.error));
             return false;
         }
         return true;
@@ -452,9 +391,6 @@ class Import {
 
     const Settings& settings_;
     QuipCollection collection_;
-    // The folder the names are taken from, whichever folder a source or
-    // the output was found in.
-    int startFolder_ = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     std::vector<SourceRead> read_;
     std::vector<std::string> summaries_;
     std::size_t unreadable_ = 0;
@@ -470,10 +406,10 @@ int main(int argc, char** argv) {
     if (status != statusGoOn) {
         return status;
     }
-    watchEndingSignals(endBySignal);
-    // A file-size limit fails the write, which says so, instead of killing
-    // the process.
-    ::signal(SIGXFSZ, SIG_IGN);
+    discardUnfinishedAtEnd();
+    // The names are taken from this folder, whichever folder a source or
+    // the output was found in.
+    holdStartFolder();
     Import import(settings);
     if (import.readSources(sources) == 0) {
         printError(sources.size() == 1 ? "the source cannot be read; nothing written"

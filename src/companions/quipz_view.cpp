@@ -12,7 +12,6 @@
 #include "host/source_file.h"
 #include "runtime/ascii_case.h"
 #include "runtime/byte_string.h"
-#include "runtime/posix_io.h"
 #include "screen/console.h"
 #include "textfile/line_file.h"
 #include "textmode/code_page_437.h"
@@ -20,14 +19,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -68,7 +64,7 @@ bool readDisplayFile(const NamedFile& file, std::vector<std::uint8_t>& bytes,
     WholeFile read = readWholeFile(file.entry);
     std::string shown = quotedName(shownAsFound(file));
     if (read.code != 0) {
-        printError(shown + ": " + describeFailure(file.entry, read.error));
+        printError(shown + ": " + failureWords(file.entry, read.code, read.error));
         return false;
     }
     std::span<const std::uint8_t> sample(read.bytes.data(),
@@ -149,22 +145,16 @@ struct ExportRequest {
     std::string output;
 };
 
+// By the host's own write, which stores the bytes as they are: no line end
+// is changed on the way, on any system.
 bool writeToStandardOutput(const std::vector<std::uint8_t>& bytes) {
-    StoreResult stored = storeAll(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (stored.stored < bytes.size()) {
-        printError(std::string("standard output: ") +
-                   std::strerror(stored.error != 0 ? stored.error : EIO));
+    errno = 0;
+    HostWrite wrote = hostWrite(hostStandardOutput(), bytes.data(), bytes.size());
+    if (wrote.code != 0) {
+        printError(std::string("standard output: ") + failureWords("", wrote.code, errno));
         return false;
     }
     return true;
-}
-
-// The new content of a file being replaced goes with the process: a signal
-// that ends it takes the new file away too, and the old one stays.
-void endBySignal(int signal) {
-    hostDiscardUnfinished();
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
 }
 
 // Whether `entry` of the current directory, opened as the host opens it,
@@ -187,12 +177,11 @@ bool isTheDisplayFile(const std::string& entry,
 // Writes `bytes` to the output the request names, from the folder the names
 // of the command line start in. Gives the status to end with.
 int writeExport(const ExportRequest& request, const std::vector<std::uint8_t>& bytes,
-                int startFolder, const std::optional<HostFileIdentity>& displayFile) {
+                const std::optional<HostFileIdentity>& displayFile) {
     if (!request.toFile) {
         return writeToStandardOutput(bytes) ? statusClean : statusWarnings;
     }
-    if (fchdir(startFolder) != 0) {
-        printError(std::string("the folder the command was given in: ") + std::strerror(errno));
+    if (!returnToStartFolder()) {
         return statusWarnings;
     }
     NamedFile file;
@@ -206,7 +195,7 @@ int writeExport(const ExportRequest& request, const std::vector<std::uint8_t>& b
     }
     WholeFileWrite wrote = replaceWholeFile(file.entry, bytes);
     if (wrote.code != 0) {
-        printError(shown + ": " + std::strerror(wrote.error));
+        printError(shown + ": " + failureWords(file.entry, wrote.code, wrote.error));
         return statusWarnings;
     }
     return statusClean;
@@ -278,7 +267,7 @@ int main(int argc, char** argv) {
     }
     // The output's name starts in the folder the command was given in, not
     // in the display file's.
-    int startFolder = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    holdStartFolder();
     NamedFile file;
     std::vector<std::uint8_t> bytes;
     std::optional<HostFileIdentity> displayFile;
@@ -287,17 +276,14 @@ int main(int argc, char** argv) {
     }
     if (exporting) {
         if (request.toFile) {
-            watchEndingSignals(endBySignal);
-            // A limit on the file's size fails the write, which says so,
-            // rather than killing the view with a new file left behind.
-            ::signal(SIGXFSZ, SIG_IGN);
+            discardUnfinishedAtEnd();
         }
         ExportedFile exported = exportDisplayFile(bytes, request.format);
         if (request.sauce) {
             appendSauceRecord(exported.bytes, sauceFileTypeOf(request.format), exported.rows,
                               request.date);
         }
-        return writeExport(request, exported.bytes, startFolder, displayFile);
+        return writeExport(request, exported.bytes, displayFile);
     }
     ViewTerminal view = viewOpen();
     consoleStart(view.rows, terminalSetUpAttribute);

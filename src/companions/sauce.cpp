@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <limits>
 #include <string_view>
 
 namespace {
@@ -73,9 +72,28 @@ void appendSauceRecord(std::vector<std::uint8_t>& file, std::uint8_t fileType, s
     appendPadded(file, font, 22, 0);
 }
 
+namespace {
+
+// The UTC date of a count of seconds since 1970, by the proleptic Gregorian
+// calendar's eras of 400 years (146 097 days), each counted from March 1 so
+// that the leap day ends its year: the same on every system, whatever the
+// years its C library can convert.
+CalendarDate utcDate(long long seconds) {
+    long long days = seconds / 86400 + 719468; // from 0000-03-01
+    long long era = days / 146097;
+    long long dayOfEra = days - era * 146097;
+    long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    long long shiftedMonth = (5 * dayOfYear + 2) / 153; // 0 for March
+    auto day = static_cast<unsigned>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
+    auto month = static_cast<unsigned>(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
+    auto year = static_cast<unsigned>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+    return CalendarDate{year, month, day};
+}
+
+} // namespace
+
 bool sauceDate(const char* sourceDateEpoch, CalendarDate& date) {
-    std::time_t seconds = 0;
-    tm fields{};
     if (sourceDateEpoch != nullptr) {
         std::string_view digits(sourceDateEpoch);
         long long value = 0;
@@ -87,21 +105,19 @@ bool sauceDate(const char* sourceDateEpoch, CalendarDate& date) {
         for (char c : digits) {
             value = value * 10 + (c - '0');
         }
-        if (value > lastSecond || value > std::numeric_limits<std::time_t>::max()) {
+        if (value > lastSecond) {
             return false;
         }
-        seconds = static_cast<std::time_t>(value);
-        if (gmtime_r(&seconds, &fields) == nullptr) {
-            return false;
-        }
-    } else {
-        seconds = std::time(nullptr);
-        if (localtime_r(&seconds, &fields) == nullptr) {
-            return false;
-        }
+        date = utcDate(value);
+        return true;
     }
-    date = CalendarDate{static_cast<unsigned>(fields.tm_year + 1900),
-                        static_cast<unsigned>(fields.tm_mon + 1),
-                        static_cast<unsigned>(fields.tm_mday)};
+    std::time_t now = std::time(nullptr);
+    const std::tm* fields = std::localtime(&now);
+    if (fields == nullptr) {
+        return false;
+    }
+    date = CalendarDate{static_cast<unsigned>(fields->tm_year + 1900),
+                        static_cast<unsigned>(fields->tm_mon + 1),
+                        static_cast<unsigned>(fields->tm_mday)};
     return true;
 }

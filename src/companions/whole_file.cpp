@@ -2,12 +2,10 @@
 
 #include "host/host_file.h"
 #include "host/source_file.h"
-#include "runtime/report_codes.h"
 #include "textfile/line_file.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <sys/stat.h>
 
 namespace {
 
@@ -58,42 +56,24 @@ WholeFile readWholeInput(HostFile file) {
     return input;
 }
 
-namespace {
-
-// The host refuses some files by itself, with no call that fails behind it
-// (a directory; a file that its permission bits make read-only, even to
-// root): errno then tells nothing, and the code and the entry do.
-int errorOf(std::uint8_t code, const std::string& entry) {
-    if (errno != 0) {
-        return errno;
-    }
-    if (code != codeAccessDenied) {
-        return EIO;
-    }
-    struct stat status;
-    return ::stat(entry.c_str(), &status) == 0 && S_ISDIR(status.st_mode) ? EISDIR : EACCES;
-}
-
-} // namespace
-
 WholeFileWrite replaceWholeFile(const std::string& entry, std::span<const std::uint8_t> bytes) {
     static std::uint8_t scratch[lineFileBufferSize];
     errno = 0;
     HostOpen created = hostCreate(entry.c_str(), scratch, sizeof scratch);
     if (created.code != 0) {
-        return {created.code, errorOf(created.code, entry)};
+        return {created.code, errno};
     }
     errno = 0;
     HostWrite wrote = hostWrite(created.file, bytes.data(), bytes.size());
     if (wrote.code != 0) {
-        WholeFileWrite failed{wrote.code, errorOf(wrote.code, entry)};
+        WholeFileWrite failed{wrote.code, errno};
         hostAbandon(created.file);
         return failed;
     }
     errno = 0;
     std::uint8_t finished = hostFinish(created.file);
     if (finished != 0) {
-        return {finished, errorOf(finished, entry)};
+        return {finished, errno};
     }
     return {};
 }

@@ -31,7 +31,8 @@ struct WholeFile {
     /// 0 when the file was read; else the code a run would report for the
     /// failed open or read.
     std::uint8_t code = 0;
-    /// The errno value of that failure.
+    /// The errno value of that failure, 0 where the host left none
+    /// (failureWords tells the failure then).
     int error = 0;
     /// The file holds more than maxWholeFileSize bytes; reading stopped there.
     bool tooLarge = false;
@@ -55,9 +56,9 @@ WholeFile readWholeInput(HostFile file);
 struct WholeFileWrite {
     /// 0 when the file was replaced; else the code a run would report.
     std::uint8_t code = 0;
-    /// The errno value of that failure, never 0 when `code` is not: EISDIR
-    /// for a directory, EACCES for a file the host refuses by its
-    /// permission bits.
+    /// The errno value of that failure, 0 where the host left none (a file
+    /// it refuses by its permission bits, a directory; any failure on
+    /// Windows): failureWords tells the failure then.
     int error = 0;
 };
 

@@ -27,6 +27,21 @@ template <std::size_t N> consteval std::array<std::uint8_t, N - 1> cp437(const c
     return bytes;
 }
 
+/// The bytes of `first` followed by those of `second`, made at compile time.
+template <std::size_t First, std::size_t Second>
+consteval std::array<std::uint8_t, First + Second>
+joined(const std::array<std::uint8_t, First>& first,
+       const std::array<std::uint8_t, Second>& second) {
+    std::array<std::uint8_t, First + Second> bytes{};
+    for (std::size_t i = 0; i < First; ++i) {
+        bytes[i] = first[i];
+    }
+    for (std::size_t i = 0; i < Second; ++i) {
+        bytes[First + i] = second[i];
+    }
+    return bytes;
+}
+
 /// Copies the bytes of the string literal `text`, without its NUL, to `at`
 /// and gives the position after them.
 template <std::size_t N> std::uint8_t* putText(std::uint8_t* at, const char (&text)[N]) {

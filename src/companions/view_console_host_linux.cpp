@@ -1,6 +1,6 @@
 #include "companions/view_console_host.h"
 
-#include "companions/companion.h"
+#include "companions/ending_signals_linux.h"
 
 #include "host/console_host.h"
 #include "textmode/terminal_update.h"
