@@ -26,6 +26,21 @@ if(QUIPZ_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# A compiler cache for the builds of the test command: a build from an empty
+# folder (a fresh clone, as CI makes) then takes each object it compiled
+# before from the cache. Without ccache installed, the build compiles as
+# ever.
+option(QUIPZ_CCACHE "Compile through ccache where it is installed" OFF)
+if(QUIPZ_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  find_program(QUIPZ_CCACHE_PROGRAM ccache)
+  if(QUIPZ_CCACHE_PROGRAM)
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${QUIPZ_CCACHE_PROGRAM})
+  else()
+    message(STATUS "ccache is not installed: compiling without a cache "
+                   "(scripts/test-tools installs it)")
+  endif()
+endif()
+
 include(${CMAKE_CURRENT_LIST_DIR}/Hardening.cmake)
 
 # quipz_module(NAME SOURCES...): a static library for one module of src/.
