@@ -65,9 +65,10 @@ function(quipz_warnings target)
 endfunction()
 
 # quipz_unit_test(NAME SOURCES... LIBS libs...): a GoogleTest executable
-# registered with CTest. A cross build registers each test program whole, to
-# run under the emulator when CTest runs it: listing its tests one by one
-# would run the emulator at build time, before the tests have set it up.
+# whose tests are each a CTest test of their own, so that CTest spreads them
+# over the machine. The listing of the tests runs the program as it is
+# built: in a cross build, under the emulator (the toolchain's, or the
+# Windows build's wine, whose prefix is made first).
 function(quipz_unit_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT QUIPZ_TESTS)
@@ -76,12 +77,23 @@ function(quipz_unit_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} quipz_test_support GTest::gtest_main)
   quipz_warnings(${name})
-  if(CMAKE_CROSSCOMPILING)
+  set(properties)
+  if(QUIPZ_EMULATOR_FIXTURE)
+    list(APPEND properties FIXTURES_REQUIRED ${QUIPZ_EMULATOR_FIXTURE})
+  endif()
+  if(QUIPZ_EMULATOR_SETUP)
+    add_dependencies(${name} ${QUIPZ_EMULATOR_SETUP})
+  endif()
+  if(properties)
+    set(properties PROPERTIES ${properties})
+  endif()
+  if(QUIPZ_EMULATOR_MISSING)
+    # The program is one test then, which fails saying what is missing.
     add_test(NAME ${name} COMMAND ${name})
-    if(QUIPZ_EMULATOR_FIXTURE)
-      set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED ${QUIPZ_EMULATOR_FIXTURE})
+    if(properties)
+      set_tests_properties(${name} ${properties})
     endif()
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${properties})
   endif()
 endfunction()

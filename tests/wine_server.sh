@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Starts and stops wine for a test run of the Windows build.
 #
-# Usage: wine_server.sh start|stop WINE_DIR
+# Usage: wine_server.sh prepare|start|stop WINE_DIR
 #
-# start makes (or updates) the wine prefix of the user who runs the tests in
-# WINE_DIR/prefix-UID and keeps one wine server running for it, so that each
-# program the tests start under wine comes up warm (a cold start takes most
-# of a second, and keys sent at a fixed moment would miss the one-second
-# wait). Run as root, it does the same for the user nobody, whose runs show
-# what root's cannot (wine running as root writes read-only files); that
-# prefix's path is written to WINE_DIR/other-user-prefix. stop ends the
-# servers.
+# prepare makes (or updates) the wine prefix of the user who runs the tests
+# in WINE_DIR/prefix-UID; run as root, it does the same for the user nobody,
+# whose runs show what root's cannot (wine running as root writes read-only
+# files); that prefix's path is written to WINE_DIR/other-user-prefix. The
+# build prepares them, to list the unit tests under wine. start does what
+# prepare does and keeps one wine server running for each prefix, so that
+# each program the tests start under wine comes up warm (a cold start takes
+# most of a second, and keys sent at a fixed moment would miss the
+# one-second wait). stop ends the servers.
 set -euo pipefail
 
 action=$1
@@ -22,33 +23,39 @@ as_other() {
     setpriv --reuid=$other_uid --regid=$other_uid --clear-groups "$@"
 }
 
-# The server's output goes to /dev/null: a server left holding the test's
-# output pipe would keep CTest waiting until it exits.
+# start_wine PREFIX start|prepare: makes or updates the prefix, with a server
+# kept running for it on start. The server's output goes to /dev/null: a
+# server left holding the test's (or the build's) output pipe would keep
+# CTest (or the build) waiting until it exits.
 start_wine() {
     export WINEPREFIX=$1 WINEDEBUG=-all TZ=UTC
     mkdir -p "$WINEPREFIX"
-    wineserver -p </dev/null >/dev/null 2>&1
+    [ "$2" = start ] && wineserver -p </dev/null >/dev/null 2>&1
     wineboot -i </dev/null >/dev/null 2>&1
 }
 
 case $action in
-start)
-    start_wine "$dir/prefix-$(id -u)" &
+prepare | start)
+    start_wine "$dir/prefix-$(id -u)" "$action" &
     own=$!
     if [ "$(id -u)" -eq 0 ]; then
-        other=$dir/prefix-$other_uid
-        mkdir -p "$other"
-        chown $other_uid:$other_uid "$other"
-        # A build folder that the other user cannot reach (a private
-        # checkout) gets that prefix in a folder of its own under TMPDIR.
-        if ! as_other test -w "$other"; then
-            rmdir "$other"
-            other=$(mktemp -d)/prefix
-            mkdir "$other"
-            chown $other_uid:$other_uid "$other" "${other%/prefix}"
+        # The prefix prepared before, if it is still there.
+        other=$(cat "$dir/other-user-prefix" 2>/dev/null || true)
+        if [ -z "$other" ] || ! as_other test -w "$other"; then
+            other=$dir/prefix-$other_uid
+            mkdir -p "$other"
+            chown $other_uid:$other_uid "$other"
+            # A build folder that the other user cannot reach (a private
+            # checkout) gets that prefix in a folder of its own under TMPDIR.
+            if ! as_other test -w "$other"; then
+                rmdir "$other"
+                other=$(mktemp -d)/prefix
+                mkdir "$other"
+                chown $other_uid:$other_uid "$other" "${other%/prefix}"
+            fi
+            echo "$other" >"$dir/other-user-prefix"
         fi
-        echo "$other" >"$dir/other-user-prefix"
-        as_other bash -c "$(declare -f start_wine); start_wine '$other'" &
+        as_other bash -c "$(declare -f start_wine); start_wine '$other' '$action'" &
         wait $!
     fi
     wait $own
@@ -66,7 +73,7 @@ stop)
     fi
     ;;
 *)
-    echo "usage: $0 start|stop WINE_DIR" >&2
+    echo "usage: $0 prepare|start|stop WINE_DIR" >&2
     exit 2
     ;;
 esac
