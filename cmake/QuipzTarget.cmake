@@ -84,6 +84,12 @@ function(quipz_unit_test name)
   if(QUIPZ_EMULATOR_SETUP)
     add_dependencies(${name} ${QUIPZ_EMULATOR_SETUP})
   endif()
+  # The test presets turn leak checking off for the programs the end-to-end
+  # tests start (under strace, or with descriptors taken away); a unit test
+  # starts none, so its leaks are checked.
+  if(QUIPZ_SANITIZE)
+    list(APPEND properties ENVIRONMENT ASAN_OPTIONS=detect_leaks=1)
+  endif()
   if(properties)
     set(properties PROPERTIES ${properties})
   endif()

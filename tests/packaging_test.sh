@@ -464,8 +464,9 @@ elif command -v strace >/dev/null && command -v systemd-analyze >/dev/null; then
     traced=$scratch/traced
     mkdir "$traced"
     cp "$source/samples/QUIPZ.TXT" "$traced/"
-    # LeakSanitizer cannot work under a tracer.
-    (cd "$traced" && ASAN_OPTIONS=detect_leaks=0 setsid -w strace -f -qq -o "$scratch/trace" \
+    # LeakSanitizer cannot work under a tracer: the sanitizer build's test
+    # preset turns it off.
+    (cd "$traced" && setsid -w strace -f -qq -o "$scratch/trace" \
         "$unpacked/usr/bin/quipz" </dev/null >/dev/null 2>&1) || fail "the traced run failed"
     systemd-analyze syscall-filter >"$scratch/groups" 2>/dev/null
     python3 - "$service" "$scratch/groups" "$scratch/trace" <<'EOF' ||

@@ -80,8 +80,7 @@ class ViewPaneTest : public ::testing::Test {
     }
 
     void start(const std::string& arguments) {
-        writeFile("run.sh", "export ASAN_OPTIONS=detect_leaks=0\n" + programCommand(viewBinary) +
-                                " " + arguments +
+        writeFile("run.sh", programCommand(viewBinary) + " " + arguments +
                                 " 2>errors.txt\n"
                                 "printf '\\033]2;view-exit:%s\\033\\\\' \"$?\"\n"
                                 "exec cat >/dev/null\n");
