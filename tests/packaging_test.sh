@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # What an operator gets: `cmake --install` into an empty prefix, the Debian
 # package built by CPack and unpacked with dpkg-deb, its metadata, lintian's
-# verdict and a second build's bytes, the program's hardening, the manual
-# page, the example systemd units and their sandbox, and the packaged
-# program's run without a terminal.
+# verdict and (in a native build) a second build's bytes, the program's
+# hardening, the manual page, the example systemd units and their sandbox,
+# and the packaged program's run without a terminal.
 # A cross build's programs run under the target's emulator, given as the
 # words after VERSION.
 #
@@ -248,10 +248,14 @@ echo "== the same source gives the same package bytes"
 # path, time or order of this build may show in the package. Every time
 # stamp in it is the last commit's. The sanitizers write the source paths
 # into the program, and no package is made from such a build: there, only
-# the time stamps are checked.
+# the time stamps are checked. The package is made by the same recipe for
+# every target, so a cross build leaves the comparison to the native one and
+# checks its own package's fields and time stamps.
 second=$scratch/second
 if [ "$sanitized" = yes ]; then
     echo "SKIP: a sanitizer build holds its paths; a second build was not compared"
+elif [ ${#emulator[@]} -ne 0 ]; then
+    echo "SKIP: a cross build; the native build compares a second build's bytes"
 else
     settings=(-G "$(cache CMAKE_GENERATOR)" -DQUIPZ_TESTS=OFF)
     for variable in CMAKE_TOOLCHAIN_FILE CMAKE_BUILD_TYPE CMAKE_CXX_COMPILER CMAKE_CXX_FLAGS \
