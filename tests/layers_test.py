@@ -210,11 +210,14 @@ def check(source, build):
     return failures
 
 
-def run_on(source, build):
-    """This checker's status and output on a copy."""
+def expect_reported(what, source, build, expected, failures):
+    """Runs this checker on a copy with something planted in it: it must fail
+    with the line `expected` among its findings."""
     result = subprocess.run([sys.executable, __file__, str(source), str(build)],
                             capture_output=True, text=True)
-    return result.returncode, result.stdout
+    if result.returncode != 1 or "FAIL: " + expected not in result.stdout.splitlines():
+        failures.append(f"{what} gave status {result.returncode} and:\n{result.stdout}"
+                        f"expected: FAIL: {expected}")
 
 
 def self_test(source, build):
@@ -230,12 +233,9 @@ def self_test(source, build):
         at = next(i for i, line in enumerate(lines) if INCLUDE.match(line)) + 1
         lines.insert(at, '#include "screen/console.h"\n')
         planted.write_text("".join(lines), encoding="utf-8")
-        status, output = run_on(copy, build)
-        expected = f"FAIL: src/textfile/line_file.cpp:{at + 1}: includes screen/console.h: " \
-                   "screen stands above textfile"
-        if status != 1 or expected not in output.splitlines():
-            failures.append(f"an include of the screen from the text file module gave status "
-                            f"{status} and:\n{output}expected: {expected}")
+        expect_reported("an include of the screen from the text file module", copy, build,
+                        f"src/textfile/line_file.cpp:{at + 1}: includes screen/console.h: "
+                        "screen stands above textfile", failures)
 
         # The screen's archive on the link line of the text file module's test.
         relinked = pathlib.Path(scratch) / "build"
@@ -251,12 +251,9 @@ def self_test(source, build):
         else:
             failures.append("build.ninja has no link line of src/textfile/line_file_test")
         (relinked / "build.ninja").write_text("".join(ninja), encoding="utf-8")
-        status, output = run_on(source, relinked)
-        expected = f"FAIL: build.ninja:{number + 1}: src/textfile/line_file_test links " \
-                   "src/screen/libquipz_screen.a: screen stands above textfile"
-        if status != 1 or expected not in output.splitlines():
-            failures.append(f"the screen's archive linked to the text file module's test gave "
-                            f"status {status} and:\n{output}expected: {expected}")
+        expect_reported("the screen's archive linked to the text file module's test", source,
+                        relinked, f"build.ninja:{number + 1}: src/textfile/line_file_test links "
+                        "src/screen/libquipz_screen.a: screen stands above textfile", failures)
     return failures
 
 
