@@ -46,17 +46,26 @@ prepare | start)
             mkdir -p "$other"
             chown $other_uid:$other_uid "$other"
             # A build folder that the other user cannot reach (a private
-            # checkout) gets that prefix in a folder of its own under TMPDIR.
+            # checkout) gets that prefix in a folder of its own under TMPDIR,
+            # which stop removes: start makes it, so that a build leaves
+            # nothing behind there.
             if ! as_other test -w "$other"; then
                 rmdir "$other"
-                other=$(mktemp -d)/prefix
-                mkdir "$other"
-                chown $other_uid:$other_uid "$other" "${other%/prefix}"
+                other=
+                if [ "$action" = start ]; then
+                    other=$(mktemp -d)/prefix
+                    mkdir "$other"
+                    chown $other_uid:$other_uid "$other" "${other%/prefix}"
+                fi
             fi
-            echo "$other" >"$dir/other-user-prefix"
+            if [ -n "$other" ]; then
+                echo "$other" >"$dir/other-user-prefix"
+            fi
         fi
-        as_other bash -c "$(declare -f start_wine); start_wine '$other' '$action'" &
-        wait $!
+        if [ -n "$other" ]; then
+            as_other bash -c "$(declare -f start_wine); start_wine '$other' '$action'" &
+            wait $!
+        fi
     fi
     wait $own
     ;;
