@@ -24,13 +24,19 @@ as_other() {
 }
 
 # start_wine PREFIX start|prepare: makes or updates the prefix, with a server
-# kept running for it on start. The server's output goes to /dev/null: a
-# server left holding the test's (or the build's) output pipe would keep
-# CTest (or the build) waiting until it exits.
+# kept running for it on start. A server that the build's last listing left
+# behind, about to end, is ended first: the one kept must be the persistent
+# one. The server's output goes to /dev/null: a server left holding the
+# test's (or the build's) output pipe would keep CTest (or the build)
+# waiting until it exits.
 start_wine() {
     export WINEPREFIX=$1 WINEDEBUG=-all TZ=UTC
     mkdir -p "$WINEPREFIX"
-    [ "$2" = start ] && wineserver -p </dev/null >/dev/null 2>&1
+    if [ "$2" = start ]; then
+        wineserver -k </dev/null >/dev/null 2>&1 || true
+        wineserver -w </dev/null >/dev/null 2>&1
+        wineserver -p </dev/null >/dev/null 2>&1
+    fi
     wineboot -i </dev/null >/dev/null 2>&1
 }
 
