@@ -26,18 +26,26 @@ as_other() {
 # start_wine PREFIX start|prepare: makes or updates the prefix, with a server
 # kept running for it on start. A server that the build's last listing left
 # behind, about to end, is ended first: the one kept must be the persistent
-# one. The server's output goes to /dev/null: a server left holding the
-# test's (or the build's) output pipe would keep CTest (or the build)
-# waiting until it exits.
+# one. What wine says goes to PREFIX/.wine_server.log, not to the test's (or
+# the build's) output pipe, which a server left holding it would keep CTest
+# (or the build) waiting on; a wineboot that fails is shown its log and run
+# once more, as a new prefix now and then fails to come up on a loaded
+# machine.
 start_wine() {
     export WINEPREFIX=$1 WINEDEBUG=-all TZ=UTC
     mkdir -p "$WINEPREFIX"
+    local log=$WINEPREFIX/.wine_server.log
+    : >"$log"
     if [ "$2" = start ]; then
-        wineserver -k </dev/null >/dev/null 2>&1 || true
-        wineserver -w </dev/null >/dev/null 2>&1
-        wineserver -p </dev/null >/dev/null 2>&1
+        wineserver -k </dev/null >>"$log" 2>&1 || true
+        wineserver -w </dev/null >>"$log" 2>&1
+        wineserver -p </dev/null >>"$log" 2>&1
     fi
-    wineboot -i </dev/null >/dev/null 2>&1
+    if ! wineboot -i </dev/null >>"$log" 2>&1; then
+        echo "wine_server.sh: wineboot failed in $WINEPREFIX, once more; it said:" >&2
+        sed 's/^/    /' "$log" >&2
+        wineboot -i </dev/null >>"$log" 2>&1
+    fi
 }
 
 case $action in
