@@ -26,6 +26,21 @@ if(QUIPZ_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# A compiler cache for the builds of the test command: a build from an empty
+# folder (a fresh clone, as CI makes) then takes each object it compiled
+# before from the cache. Without ccache installed, the build compiles as
+# ever.
+option(QUIPZ_CCACHE "Compile through ccache where it is installed" OFF)
+if(QUIPZ_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  find_program(QUIPZ_CCACHE_PROGRAM ccache)
+  if(QUIPZ_CCACHE_PROGRAM)
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${QUIPZ_CCACHE_PROGRAM})
+  else()
+    message(STATUS "ccache is not installed: compiling without a cache "
+                   "(scripts/test-tools installs it)")
+  endif()
+endif()
+
 include(${CMAKE_CURRENT_LIST_DIR}/Hardening.cmake)
 
 # quipz_module(NAME SOURCES...): a static library for one module of src/.
@@ -50,9 +65,10 @@ function(quipz_warnings target)
 endfunction()
 
 # quipz_unit_test(NAME SOURCES... LIBS libs...): a GoogleTest executable
-# registered with CTest. A cross build registers each test program whole, to
-# run under the emulator when CTest runs it: listing its tests one by one
-# would run the emulator at build time, before the tests have set it up.
+# whose tests are each a CTest test of their own, so that CTest spreads them
+# over the machine. The listing of the tests runs the program as it is
+# built: in a cross build, under the emulator (the toolchain's, or the
+# Windows build's wine, whose prefix is made first).
 function(quipz_unit_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT QUIPZ_TESTS)
@@ -61,12 +77,29 @@ function(quipz_unit_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} quipz_test_support GTest::gtest_main)
   quipz_warnings(${name})
-  if(CMAKE_CROSSCOMPILING)
+  set(properties)
+  if(QUIPZ_EMULATOR_FIXTURE)
+    list(APPEND properties FIXTURES_REQUIRED ${QUIPZ_EMULATOR_FIXTURE})
+  endif()
+  if(QUIPZ_EMULATOR_SETUP)
+    add_dependencies(${name} ${QUIPZ_EMULATOR_SETUP})
+  endif()
+  # The test presets turn leak checking off for the programs the end-to-end
+  # tests start (under strace, or with descriptors taken away); a unit test
+  # starts none, so its leaks are checked.
+  if(QUIPZ_SANITIZE)
+    list(APPEND properties ENVIRONMENT ASAN_OPTIONS=detect_leaks=1)
+  endif()
+  if(properties)
+    set(properties PROPERTIES ${properties})
+  endif()
+  if(QUIPZ_EMULATOR_MISSING)
+    # The program is one test then, which fails saying what is missing.
     add_test(NAME ${name} COMMAND ${name})
-    if(QUIPZ_EMULATOR_FIXTURE)
-      set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED ${QUIPZ_EMULATOR_FIXTURE})
+    if(properties)
+      set_tests_properties(${name} ${properties})
     endif()
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${properties})
   endif()
 endfunction()

@@ -26,4 +26,12 @@ if(CMAKE_CROSSCOMPILING)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${QUIPZ_WINE_DIR}/run)
   # Every test that runs a program under wine needs the server running.
   set(QUIPZ_EMULATOR_FIXTURE wine)
+  # The unit tests are listed under wine as they are built, in the prefix
+  # that the build makes first (tests/windows_tests.cmake); without wine
+  # nothing can list them.
+  if(QUIPZ_WINE)
+    set(QUIPZ_EMULATOR_SETUP quipz_wine_prefix)
+  else()
+    set(QUIPZ_EMULATOR_MISSING ON)
+  endif()
 endif()

@@ -23,7 +23,6 @@ emulator=("$@")
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-export ASAN_OPTIONS=detect_leaks=0
 
 # A bulletin as a run writes it from the sample quip file.
 mkdir "$scratch/board"

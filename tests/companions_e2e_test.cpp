@@ -28,7 +28,9 @@ const std::string checkBinary = QUIPZ_CHECK_BINARY;
 const std::string viewBinary = QUIPZ_VIEW_BINARY;
 const std::string sampleQuips = QUIPZ_SAMPLE_QUIPS;
 
-const std::string environment = "export ASAN_OPTIONS=detect_leaks=0; exec ";
+// The test presets give the environment (in the sanitizer build, no leak
+// check at exit).
+const std::string environment = "exec ";
 
 // The entries of the current directory, for telling that nothing was written.
 std::vector<std::string> entries() {

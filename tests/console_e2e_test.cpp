@@ -126,11 +126,8 @@ class PaneTest : public ::testing::Test {
         // no shell waits between the pane and the program (a Windows build's
         // wine, which an interrupt must reach).
         const char* stderrAway = windowsProgram ? "" : "exec 2>/dev/null\n";
-        writeFile("run.sh", "trap : INT\n" + std::string(stderrAway) +
-                                "set -m\n"
-                                "export ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0\n" +
-                                before + "\n" + "sh -c 'echo $$ >quipz.pid; exec \"$@\"' sh " +
-                                command +
+        writeFile("run.sh", "trap : INT\n" + std::string(stderrAway) + "set -m\n" + before + "\n" +
+                                "sh -c 'echo $$ >quipz.pid; exec \"$@\"' sh " + command +
                                 "\n"
                                 "status=$?\n"
                                 "if [ \"$status\" = 148 ]; then\n"
@@ -563,8 +560,7 @@ TEST_F(PaneTest, HelpPrintsTheUsageAndDrawsNoSplash) {
 TEST(NoTerminal, ARunWithoutAControllingTerminalWritesItsBulletin) {
     ScratchDir dir;
     writeFile("QUIPZ.TXT", "setup\r\npunch\r\n");
-    RunResult result = runInDirectory(
-        dir.path(), "export ASAN_OPTIONS=detect_leaks=0; exec setsid -w " + programCommand(binary));
+    RunResult result = runInDirectory(dir.path(), "exec setsid -w " + programCommand(binary));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(lineCount(readFile("QUIPZ.BBS")), 23u);

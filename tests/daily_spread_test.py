@@ -88,8 +88,8 @@ def faketime_text(moment):
 def run_at(quipz, folder, moment):
     """Runs quipz (the command that starts it) in `folder` with its clock held at
     `moment`; the quip it drew."""
-    environment = dict(os.environ, TZ="UTC", FAKETIME_DONT_FAKE_MONOTONIC="1",
-                       ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=0")
+    # The time zone is the test preset's.
+    environment = dict(os.environ, FAKETIME_DONT_FAKE_MONOTONIC="1")
     result = subprocess.run(["faketime", "-f", faketime_text(moment), *quipz], cwd=folder,
                             env=environment, stdin=subprocess.DEVNULL,
                             capture_output=True, start_new_session=True)

@@ -34,10 +34,9 @@ namespace {
 
 const std::string binary = QUIPZ_BINARY;
 
-// As in run_e2e_test: a fixed time zone, and the sanitizer build's checks
-// that need what the tests take away.
-const std::string exports = "export TZ=UTC ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0; ";
-const std::string environment = exports + "exec ";
+// As in run_e2e_test: the test presets fix the time zone and leave out the
+// sanitizer build's checks that need what the tests take away.
+const std::string environment = "exec ";
 
 std::string repeatedPair(const std::string& setup, const std::string& punch) {
     std::string text;
@@ -421,7 +420,7 @@ TEST_F(FaultTest, AKillAtEveryStepLosesNothing) {
 // end of the run, a reader saw the new bulletin with the old one's tail.
 TEST_F(FaultTest, AReaderSeesYesterdaysBulletinWholeWhileARunIsHeldAfterItsWrite) {
     std::string folder = makeFolder(dir.path(), "board");
-    HeldRun run(folder, exports, "write", programCommand(binary));
+    HeldRun run(folder, "", "write", programCommand(binary));
     ASSERT_TRUE(run.held());
     EXPECT_EQ(readText(folder + "/QUIPZ.BBS"), oldBulletin);
     EXPECT_EQ(run.finish(), 0);
@@ -432,7 +431,7 @@ TEST_F(FaultTest, AReaderSeesYesterdaysBulletinWholeWhileARunIsHeldAfterItsWrite
 // both succeed, and the bulletin is never a mix.
 TEST_F(FaultTest, OfTwoOverlappingRunsTheLastRenameWins) {
     std::string folder = makeFolder(dir.path(), "board");
-    HeldRun first(folder, exports, "write", programCommand(binary));
+    HeldRun first(folder, "", "write", programCommand(binary));
     ASSERT_TRUE(first.held());
     // The first run has read its quip; the second reads other quips.
     writeFile(folder + "/quips.new", otherQuips);

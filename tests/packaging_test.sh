@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # What an operator gets: `cmake --install` into an empty prefix, the Debian
 # package built by CPack and unpacked with dpkg-deb, its metadata, lintian's
-# verdict and a second build's bytes, the program's hardening, the manual
-# page, the example systemd units and their sandbox, and the packaged
-# program's run without a terminal.
+# verdict and (in a native build) a second build's bytes, the program's
+# hardening, the manual page, the example systemd units and their sandbox,
+# and the packaged program's run without a terminal.
 # A cross build's programs run under the target's emulator, given as the
 # words after VERSION.
 #
@@ -53,7 +53,8 @@ sanitized=no
 [ "$(cache QUIPZ_SANITIZE)" = ON ] && sanitized=yes
 
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+second_build=
+trap '[ -z "$second_build" ] || wait "$second_build" 2>/dev/null; rm -rf "$scratch"' EXIT
 
 failures=0
 fail() {
@@ -269,6 +270,30 @@ if [ ! -f "$deb" ] || [ ${#debs[@]} -ne 1 ]; then
     fail "CPack made ${debs[*]##*/}, not quipz_${version}_${arch}.deb"
     exit 1
 fi
+
+# A second build in a folder of its own, with the build's own settings: no
+# path, time or order of this build may show in the package. Every time
+# stamp in it is the last commit's. The sanitizers write the source paths
+# into the program, and no package is made from such a build: there, only
+# the time stamps are checked. The package is made by the same recipe for
+# every target, so a cross build leaves the comparison to the native one and
+# checks its own package's fields and time stamps. The second build takes
+# longest of all the checks: it runs beside them, and its package is
+# compared at the end.
+second=$scratch/second
+if [ "$sanitized" = no ] && [ ${#emulator[@]} -eq 0 ]; then
+    settings=(-G "$(cache CMAKE_GENERATOR)" -DQUIPZ_TESTS=OFF)
+    for variable in CMAKE_TOOLCHAIN_FILE CMAKE_BUILD_TYPE CMAKE_CXX_COMPILER CMAKE_CXX_FLAGS \
+        QUIPZ_SANITIZE; do
+        settings+=("-D$variable=$(cache "$variable")")
+    done
+    (cmake -S "$source" -B "$second/build" "${settings[@]}" &&
+        cmake --build "$second/build" &&
+        cpack --config "$second/build/CPackConfig.cmake" -B "$second/package") \
+        >"$scratch/second.log" 2>&1 &
+    second_build=$!
+fi
+
 unpacked=$scratch/unpacked
 dpkg-deb -x "$deb" "$unpacked"
 expect_files "$unpacked" "usr/"
@@ -332,30 +357,7 @@ for program in "${programs[@]}"; do
     fi
 done
 
-echo "== the same source gives the same package bytes"
-# A second build in a folder of its own, with the build's own settings: no
-# path, time or order of this build may show in the package. Every time
-# stamp in it is the last commit's. The sanitizers write the source paths
-# into the program, and no package is made from such a build: there, only
-# the time stamps are checked.
-second=$scratch/second
-if [ "$sanitized" = yes ]; then
-    echo "SKIP: a sanitizer build holds its paths; a second build was not compared"
-else
-    settings=(-G "$(cache CMAKE_GENERATOR)" -DQUIPZ_TESTS=OFF)
-    for variable in CMAKE_TOOLCHAIN_FILE CMAKE_BUILD_TYPE CMAKE_CXX_COMPILER CMAKE_CXX_FLAGS \
-        QUIPZ_SANITIZE; do
-        settings+=("-D$variable=$(cache "$variable")")
-    done
-    cmake -S "$source" -B "$second/build" "${settings[@]}" >/dev/null
-    cmake --build "$second/build" >/dev/null
-    cpack --config "$second/build/CPackConfig.cmake" -B "$second/package" >/dev/null
-    if ! cmp -s "$deb" "$second/package/${deb##*/}"; then
-        fail "a second build gave other package bytes"
-        diff <(dpkg-deb -c "$deb") <(dpkg-deb -c "$second/package/${deb##*/}") >&2 || true
-        diff <(dpkg-deb -I "$deb" md5sums) <(dpkg-deb -I "$second/package/${deb##*/}" md5sums) >&2 || true
-    fi
-fi
+echo "== the package's time stamps"
 commit_time=${SOURCE_DATE_EPOCH:-$(git -C "$source" log -1 --format=%ct 2>/dev/null || true)}
 if [ -n "$commit_time" ]; then
     stamps=$(dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -t -v --full-time |
@@ -629,15 +631,19 @@ if command -v bwrap >/dev/null && bwrap --ro-bind / / --unshare-net true 2>/dev/
             --bounding-set=-all --no-new-privs \
             sh -c "umask $umask_value && exec \"\$@\"" sh "${emulator[@]}" "$@"
     }
-    # Side by side: each run waits a second in its splash screen.
+    # Side by side: each run waits a second in its splash screen. (The
+    # second build runs in the background too: only these two are waited
+    # for here.)
+    runs=()
     for folder in display elsewhere; do
         (
             status=0
             sandboxed "$sandbox/$folder" </dev/null >"$scratch/$folder.out" 2>&1 || status=$?
             echo "$status" >"$scratch/$folder.status"
         ) &
+        runs+=($!)
     done
-    wait
+    wait "${runs[@]}"
     [ "$(cat "$scratch/display.status")" = 0 ] ||
         fail "the sandboxed run ended with $(cat "$scratch/display.status"): $(cat "$scratch/display.out")"
     [ ! -s "$scratch/display.out" ] || fail "the sandboxed run wrote: $(cat "$scratch/display.out")"
@@ -669,8 +675,9 @@ elif command -v strace >/dev/null && command -v systemd-analyze >/dev/null; then
     traced=$scratch/traced
     mkdir "$traced"
     cp "$source/samples/QUIPZ.TXT" "$traced/"
-    # LeakSanitizer cannot work under a tracer.
-    (cd "$traced" && ASAN_OPTIONS=detect_leaks=0 setsid -w strace -f -qq -o "$scratch/trace" \
+    # LeakSanitizer cannot work under a tracer: the sanitizer build's test
+    # preset turns it off.
+    (cd "$traced" && setsid -w strace -f -qq -o "$scratch/trace" \
         "$unpacked/usr/bin/quipz" </dev/null >/dev/null 2>&1) || fail "the traced run failed"
     systemd-analyze syscall-filter >"$scratch/groups" 2>/dev/null
     # check_calls TRACE: whether every system call in TRACE is in the filter.
@@ -728,6 +735,21 @@ EOF
 else
     echo "SKIP: strace or systemd-analyze is not installed; the system calls were not checked"
 fi
+
+echo "== the same source gives the same package bytes"
+if [ "$sanitized" = yes ]; then
+    echo "SKIP: a sanitizer build holds its paths; a second build was not compared"
+elif [ ${#emulator[@]} -ne 0 ]; then
+    echo "SKIP: a cross build; the native build compares a second build's bytes"
+elif ! wait "$second_build"; then
+    fail "the second build failed"
+    tail -n 40 "$scratch/second.log" >&2
+elif ! cmp -s "$deb" "$second/package/${deb##*/}"; then
+    fail "a second build gave other package bytes"
+    diff <(dpkg-deb -c "$deb") <(dpkg-deb -c "$second/package/${deb##*/}") >&2 || true
+    diff <(dpkg-deb -I "$deb" md5sums) <(dpkg-deb -I "$second/package/${deb##*/}" md5sums) >&2 || true
+fi
+second_build=
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2

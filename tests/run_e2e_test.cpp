@@ -35,13 +35,13 @@ std::string programAsNobody(const std::string& path) {
     return asNobody + "env WINEPREFIX=" + shellQuoted(prefix) + " WINEDEBUG=-all wine " + path;
 }
 
-// What every run is started with. The time zone is fixed so that the clock
-// held still by faketime gives the same time of day everywhere. In the
-// sanitizer build, faketime's preloaded library would come before the
-// sanitizer's, and leak checking at exit needs descriptors that the open-file
-// test takes away; the program uses no heap, so neither check is lost.
-const std::string exports = "export TZ=UTC ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0; ";
-const std::string environment = exports + "exec ";
+// What every run is started with. The test presets give the tests their
+// environment: a fixed time zone, so that the clock held still by faketime
+// gives the same time of day everywhere, and in the sanitizer build no check
+// of the link order (faketime's preloaded library comes before the
+// sanitizer's) and of leaks at exit (it needs descriptors that the open-file
+// test takes away); the program uses no heap, so neither check is lost.
+const std::string environment = "exec ";
 
 std::string numberedLines(int count) {
     std::string content;
@@ -231,8 +231,7 @@ TEST_F(RunTest, ABulletinAnotherProgramHasOpenIsWrittenOverInPlace) {
     writeFile("board/QUIPZ.BBS", longOldBulletin);
     const std::string bulletin = std::filesystem::canonical("board/QUIPZ.BBS").string();
     std::filesystem::create_symlink(bulletin, "reader/QUIPZ.TXT");
-    HeldRun reader(dir.path() + "/reader", exports, "read,pread64", programCommand(binary),
-                   bulletin);
+    HeldRun reader(dir.path() + "/reader", "", "read,pread64", programCommand(binary), bulletin);
     EXPECT_TRUE(reader.held()) << "the reader was not held at its read";
     RunResult result = runInDirectory(dir.path() + "/board", environment + programCommand(binary));
     EXPECT_EQ(result.status, 0) << result.output;
@@ -358,7 +357,7 @@ TEST_F(RunTest, OtherArgumentsAreIgnored) {
         script += "(cd " + folder + " && " + programCommand(binary) + " " + argumentLists[i] +
                   " >stdout; echo $? >status) & ";
     }
-    RunResult result = runInDirectory(dir.path(), exports + script + "wait");
+    RunResult result = runInDirectory(dir.path(), script + "wait");
     ASSERT_EQ(result.status, 0);
     for (std::size_t i = 0; i < argumentLists.size(); ++i) {
         const std::string folder = "run" + std::to_string(i);

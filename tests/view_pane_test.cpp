@@ -87,7 +87,6 @@ class ViewPaneTest : public ::testing::Test {
         // wine leaves the terminal's Ctrl-C a signal to its whole process
         // group, which the shell must outlive to tell the view's status.
         writeFile("run.sh", std::string(windowsProgram ? "trap : INT\n" : "") +
-                                "export ASAN_OPTIONS=detect_leaks=0\n" +
                                 programCommand(viewBinary) + " " + arguments +
                                 " 2>errors.txt\n"
                                 "printf '\\033]2;view-exit:%s\\033\\\\' \"$?\"\n"

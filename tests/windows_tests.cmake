@@ -3,6 +3,19 @@
 # is a Linux program: it is built here for the build machine, as a project of
 # its own (tests/harness), and runs quipz.exe under wine.
 
+# The prefixes are made as the build starts, beside the compiling, for the
+# unit tests to be listed under wine as they are linked; the tests' wine
+# server then only has to start.
+if(QUIPZ_EMULATOR_SETUP)
+  add_custom_command(OUTPUT ${QUIPZ_WINE_DIR}/prepared
+                     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine_server.sh prepare
+                             ${QUIPZ_WINE_DIR}
+                     COMMAND ${CMAKE_COMMAND} -E touch ${QUIPZ_WINE_DIR}/prepared
+                     DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/wine_server.sh
+                     COMMENT "Making the wine prefixes")
+  add_custom_target(${QUIPZ_EMULATOR_SETUP} DEPENDS ${QUIPZ_WINE_DIR}/prepared)
+endif()
+
 add_test(NAME wine_start COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine_server.sh start
                                  ${QUIPZ_WINE_DIR})
 add_test(NAME wine_stop COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine_server.sh stop
@@ -16,6 +29,7 @@ ExternalProject_Add(quipz_e2e_harness
   SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/harness
   BINARY_DIR ${QUIPZ_HARNESS_DIR}
   CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DQUIPZ_WERROR=${QUIPZ_WERROR}
+             -DQUIPZ_CCACHE=${QUIPZ_CCACHE}
              -DQUIPZ_SOURCE_DIR=${PROJECT_SOURCE_DIR}
              -DQUIPZ_BINARY=$<TARGET_FILE:quipz>
              -DQUIPZ_VIEW_BINARY=$<TARGET_FILE:quipz-view>
@@ -28,18 +42,17 @@ ExternalProject_Add(quipz_e2e_harness
   USES_TERMINAL_BUILD ON)
 add_dependencies(quipz_e2e_harness quipz quipz-view)
 
-# One CTest test per group of cases, so that they run side by side.
-foreach(group RunTest FailingRunTest)
-  add_test(NAME e2e_${group} COMMAND ${QUIPZ_HARNESS_DIR}/run_e2e_test
-                                     --gtest_filter=${group}.*)
-endforeach()
-foreach(group PaneTest StuckRunTest NoTerminal)
-  add_test(NAME e2e_${group} COMMAND ${QUIPZ_HARNESS_DIR}/console_e2e_test
-                                     --gtest_filter=${group}.*)
-endforeach()
-foreach(group RunTest FailingRunTest PaneTest StuckRunTest NoTerminal)
-  set_tests_properties(e2e_${group} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
-endforeach()
+# Each end-to-end case is a CTest test of its own, so that they run side by
+# side: the harness lists them as it is built, in its own folder, and its
+# tests are this folder's.
+set(harness_tests ${CMAKE_CURRENT_BINARY_DIR}/harness_tests.cmake)
+file(WRITE ${harness_tests}
+     "if(EXISTS \"${QUIPZ_HARNESS_DIR}/CTestTestfile.cmake\")\n"
+     "  include(\"${QUIPZ_HARNESS_DIR}/CTestTestfile.cmake\")\n"
+     "else()\n"
+     "  add_test(e2e_harness_NOT_BUILT e2e_harness_NOT_BUILT)\n"
+     "endif()\n")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${harness_tests})
 
 # The view, drawing on the console window, in tmux panes.
 add_test(NAME e2e_ViewPaneTest COMMAND ${QUIPZ_HARNESS_DIR}/view_pane_test)
