@@ -326,7 +326,7 @@ TEST_F(FaultTest, TheNewBulletinIsOnTheDiskAndClosedBeforeItsRename) {
 // lock.
 TEST_F(FaultTest, ASweepLeavesAnotherRunsClosedNewBulletinAlone) {
     std::string folder = makeFolder(dir.path(), "board");
-    HeldRun first(folder, exports, "renameat", programCommand(binary), "", HeldAt::entry);
+    HeldRun first(folder, "", "renameat", programCommand(binary), "", HeldAt::entry);
     ASSERT_TRUE(first.held());
     writeFile(folder + "/quips.new", otherQuips);
     std::filesystem::rename(folder + "/quips.new", folder + "/QUIPZ.TXT");

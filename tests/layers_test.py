@@ -168,7 +168,7 @@ def check_console_test(links, failures):
 
 def check_readme(source, rank, failures):
     """The README's table: one row a module, from the top down; a row's first
-    word is the module."""
+    word is the module, and a line indented further goes on the row above."""
     lines = (source / "README.md").read_text(encoding="utf-8").splitlines()
     try:
         start = lines.index("## For developers")
@@ -179,6 +179,8 @@ def check_readme(source, rank, failures):
     for number, line in enumerate(lines[start + 1:], start + 2):
         if line.startswith("## "):
             break
+        if line.startswith("     ") and line.strip() and rows:
+            continue
         if line.startswith("    ") and line.strip():
             rows.append((number, line.split()[0]))
         elif rows:
