@@ -3,6 +3,7 @@
 // other folders and from pipes, lines too wide for the caller's row, codes
 // a board may run, and the fixes a finding names, run as they stand.
 
+#include "held_run.h"
 #include "quip_lines.h"
 #include "run_program.h"
 #include "temp_dir.h"
@@ -384,6 +385,20 @@ TEST_F(CheckTest, PipesAndFifosAreReadOnce) {
         EXPECT_EQ(result.errors, c.errors) << c.before << c.arguments;
         EXPECT_EQ(result.output, "");
     }
+}
+
+// A writer that comes, writes and goes while the reader is between its open
+// and its first read has left its bytes in the FIFO: they are read, and the
+// reader does not wait for a second writer that never comes.
+TEST_F(CheckTest, AFifoWriterGoneBeforeTheReadIsRead) {
+    const std::string folder = dir.path() + "/held";
+    std::filesystem::create_directory(folder);
+    writeFile("held/faulty", quipLines({{3, "x\x07y"}}, 90));
+    ASSERT_EQ(runCapturing(folder, "mkfifo fifo").status, 0);
+    HeldRun reader(folder, environment, "openat", programCommand(checkBinary) + " fifo", "fifo");
+    ASSERT_TRUE(reader.held());
+    EXPECT_EQ(runCapturing(folder, "cat faulty >fifo").status, 0);
+    EXPECT_EQ(reader.finish(), 1);
 }
 
 // The text between `from` and the first `to` after it, on its line.

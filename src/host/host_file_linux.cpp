@@ -28,6 +28,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -203,9 +204,10 @@ FoundFile describe(const struct stat& status, const struct stat& folder) {
 
 // -- Opening what was found -------------------------------------------------
 // A FIFO or a device may keep an open waiting for the other end for good, so
-// the first open never waits (O_NONBLOCK), and a second one that does is
-// only made once a Ctrl-C noted before it has been looked at: the signal may
-// have come before the call that would wait for it.
+// the first open never waits (O_NONBLOCK). What waits afterwards (a reader
+// for a FIFO's writer, a second open of a FIFO to write for its reader) is
+// only begun once a Ctrl-C noted before it has been looked at: the signal
+// may have come before the call that would wait for it.
 
 // Opens `place` as `access` (O_RDONLY or O_WRONLY) without waiting and not
 // through a link (but a link of /proc). A FIFO that has no reader yet
@@ -215,14 +217,14 @@ int openWithoutWaiting(const Place& place, int access) {
                           access | noFollowFor(place) | O_NONBLOCK | O_NOCTTY);
 }
 
-// Opens `place` again as `access`, waiting for the other end of a FIFO,
-// unless a Ctrl-C has come already.
-int openWaiting(const Place& place, int access) {
+// Opens `place` again to write, waiting for a FIFO's reader, unless a
+// Ctrl-C has come already.
+int openWaitingToWrite(const Place& place) {
     if (interruptPending()) {
         errno = EINTR;
         return -1;
     }
-    return openAtRetrying(place.folder, place.name, access | noFollowFor(place) | O_NOCTTY);
+    return openAtRetrying(place.folder, place.name, O_WRONLY | noFollowFor(place) | O_NOCTTY);
 }
 
 // Makes `fd`'s reads and writes wait again, as a FIFO's and a device's do.
@@ -240,23 +242,44 @@ int checkOpened(int fd, const struct stat& looked, struct stat& status) {
     return sameFile(status, looked) ? 0 : EACCES;
 }
 
-// A FIFO opened without waiting may have no writer yet, and reads from it
-// would end at once: it is opened again, to wait for one. The first
-// descriptor stays open meanwhile, so that a writer it let in keeps a reader
-// and nothing it writes is lost. A device opened so has its reads made to
-// wait again. Gives the descriptor to read, or -1 with errno set; `fd` is
-// closed on failure.
-int readyToRead(int fd, const Place& place, const struct stat& status) {
-    if (S_ISFIFO(status.st_mode)) {
-        int again = openWaiting(place, O_RDONLY);
-        struct stat reopened;
-        int error = again < 0 ? errno : checkOpened(again, status, reopened);
-        ::close(fd);
-        if (error != 0 && again >= 0) {
-            ::close(again);
+// Waits until the FIFO `fd`, opened without waiting, has a writer's bytes to
+// read or its end, as the open that waits for a writer would have. The wait
+// is on the descriptor itself, not on a second open of the name: a writer
+// that has come and gone already has left its bytes in the FIFO, and a new
+// open would wait for another one for good. SIGINT is held off from the
+// look at a noted Ctrl-C until ppoll waits, so that one coming in between
+// still ends the wait. Gives 0, or -1 with errno set (EINTR for a Ctrl-C).
+int waitForWriter(int fd) {
+    sigset_t held;
+    sigset_t before;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigprocmask(SIG_BLOCK, &held, &before);
+    int result = -1;
+    for (;;) {
+        if (interruptPending()) {
+            errno = EINTR;
+            break;
         }
-        errno = error;
-        return error == 0 ? again : -1;
+        pollfd wanted{fd, POLLIN, 0};
+        result = ::ppoll(&wanted, 1, nullptr, &before);
+        if (result >= 0 || errno != EINTR) {
+            break;
+        }
+    }
+    int error = errno;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    errno = error;
+    return result < 0 ? -1 : 0;
+}
+
+// A FIFO opened without waiting may have no writer yet, and reads from it
+// would end at once: it waits for one first. Then, as a device opened so,
+// its reads are made to wait again. Gives the descriptor to read, or -1 with
+// errno set; `fd` is closed on failure.
+int readyToRead(int fd, const struct stat& status) {
+    if (S_ISFIFO(status.st_mode) && waitForWriter(fd) != 0) {
+        return giveUp(fd, errno);
     }
     if (!S_ISREG(status.st_mode) && waitAgain(fd) != 0) {
         return giveUp(fd, errno);
@@ -285,7 +308,7 @@ int acceptForReading(int fd, const Place& place, const struct stat& looked) {
     if (error != 0) {
         return giveUp(fd, error);
     }
-    fd = readyToRead(fd, place, status);
+    fd = readyToRead(fd, status);
     if (fd >= 0) {
         rememberReading(fd, status);
     }
@@ -540,7 +563,7 @@ int startReplacement(const char* name, const Target& target, std::uint8_t* scrat
 int openInPlace(const Target& target) {
     int fd = openWithoutWaiting(target.place, O_WRONLY);
     if (fd < 0 && errno == ENXIO && S_ISFIFO(target.status.st_mode)) {
-        fd = openWaiting(target.place, O_WRONLY);
+        fd = openWaitingToWrite(target.place);
     }
     if (fd < 0 && errno == ELOOP) {
         errno = EACCES; // a link put there since it was looked at
