@@ -34,7 +34,11 @@ option(QUIPZ_CCACHE "Compile through ccache where it is installed" OFF)
 if(QUIPZ_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   find_program(QUIPZ_CCACHE_PROGRAM ccache)
   if(QUIPZ_CCACHE_PROGRAM)
-    set(CMAKE_CXX_COMPILER_LAUNCHER ${QUIPZ_CCACHE_PROGRAM})
+    # The tests' precompiled header is cached only when ccache is told
+    # that it is made in the same build.
+    set(CMAKE_CXX_COMPILER_LAUNCHER
+        env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        ${QUIPZ_CCACHE_PROGRAM})
   else()
     message(STATUS "ccache is not installed: compiling without a cache "
                    "(scripts/test-tools installs it)")
@@ -57,6 +61,28 @@ function(quipz_program_options target)
   quipz_hardening(${target})
 endfunction()
 
+# Options for the tests' own code: the project's warnings, without
+# optimisation or debug information. A test program runs for milliseconds
+# and compiles for seconds, most of them spent optimising it; the program's
+# modules and programs that the tests link and run keep the build's flags, so
+# that what is tested is what is shipped. _FORTIFY_SOURCE, if the
+# environment's flags set it, warns without optimisation.
+set(QUIPZ_TEST_CODE_OPTIONS -O0 -g0 -U_FORTIFY_SOURCE)
+function(quipz_test_options target)
+  quipz_warnings(${target})
+  target_compile_options(${target} PRIVATE ${QUIPZ_TEST_CODE_OPTIONS})
+endfunction()
+
+# quipz_test_program(TARGET): a test program of GoogleTest's, built with
+# the tests' options, and with GoogleTest's header precompiled once for all
+# of them by quipz_test_support (QUIPZ_TEST_PCH_OWNER names it), which each
+# links: the header alone is most of a small test's compile time.
+set(QUIPZ_TEST_PCH_OWNER quipz_test_support)
+function(quipz_test_program target)
+  quipz_test_options(${target})
+  target_precompile_headers(${target} REUSE_FROM ${QUIPZ_TEST_PCH_OWNER})
+endfunction()
+
 function(quipz_warnings target)
   target_compile_options(${target} PRIVATE ${QUIPZ_WARNINGS})
   if(QUIPZ_WERROR)
@@ -76,7 +102,7 @@ function(quipz_unit_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} quipz_test_support GTest::gtest_main)
-  quipz_warnings(${name})
+  quipz_test_program(${name})
   set(properties)
   if(QUIPZ_EMULATOR_FIXTURE)
     list(APPEND properties FIXTURES_REQUIRED ${QUIPZ_EMULATOR_FIXTURE})

@@ -23,9 +23,11 @@ if(CMAKE_CROSSCOMPILING)
   # SYSTEM: its headers are not held to the project's warnings.
   add_subdirectory(${QUIPZ_GTEST_SOURCE_DIR} ${PROJECT_BINARY_DIR}/googletest
                    EXCLUDE_FROM_ALL SYSTEM)
-  # Its own code is not ours to keep free of warnings.
-  target_compile_options(gtest PRIVATE -w)
-  target_compile_options(gtest_main PRIVATE -w)
+  # Its own code is not ours to keep free of warnings, and is built as the
+  # tests' own is, unoptimised (its one source takes three times as long
+  # optimised).
+  target_compile_options(gtest PRIVATE -w ${QUIPZ_TEST_CODE_OPTIONS})
+  target_compile_options(gtest_main PRIVATE -w ${QUIPZ_TEST_CODE_OPTIONS})
   # Recent GoogleTest defines these names itself.
   if(NOT TARGET GTest::gtest)
     add_library(GTest::gtest ALIAS gtest)
