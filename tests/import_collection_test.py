@@ -20,9 +20,10 @@ written here, apart from the program's.
 
 A cross build's programs run under the target's emulator, given as the
 words after QUIPZ; the order must come out the same there. A sanitizer
-build (--sanitized), whose import of the collection costs a second, makes
-the files of the first and the last day only: the days between are the
-same code on other data.
+build (--sanitized), whose import of the collection costs a second, and a
+cross build, where each day's import and check run emulated, make the files
+of the first and the last day only: the days between are the same code on
+other data, made and checked every one in the native release build.
 
 Usage: import_collection_test.py [--sanitized] QUIPZ_IMPORT QUIPZ_CHECK QUIPZ [EMULATOR...]
 """
@@ -279,7 +280,8 @@ class Programs:
     def __init__(self, importer, checker, quipz, emulator, sanitized):
         self.importer, self.checker, self.quipz = importer, checker, quipz
         self.emulator = emulator
-        self.sanitized = sanitized
+        # The first and the last day only (see the top).
+        self.two_days = sanitized or bool(emulator)
         self.environment = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
 
     def run(self, program, arguments, folder):
@@ -350,7 +352,7 @@ def test_collection(programs, scratch):
             f"each file's entries are strfile's count ({len(strfile)} indexes)")
 
     days = [FIRST_DAY + datetime.timedelta(days=d) for d in range(-(-n // 50))]
-    if programs.sanitized:
+    if programs.two_days:
         days = [days[0], days[-1]]
     files = [first.stdout] + [programs.day(names, day, scratch).stdout for day in days[1:]]
     shown = [pairs_of(file) for file in files]
@@ -359,8 +361,8 @@ def test_collection(programs, scratch):
     written = [pair for _, pairs in shown for pair in pairs]
     verdict(set(written) <= set(quips), "every quip written is a quip of the reading",
             str(sorted(set(written) - set(quips))[:2]))
-    if programs.sanitized:
-        print("the days between the first and the last: not made in a sanitizer build")
+    if programs.two_days:
+        print("the days between the first and the last: made in the native release build only")
     else:
         verdict(set(written) == set(quips), f"over {len(days)} days every usable quip shows",
                 f"{len(set(quips) - set(written))} never did")
