@@ -4,20 +4,19 @@
 
 #include "held_run.h"
 #include "quip_lines.h"
+#include "reader_process.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <map>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -929,18 +928,7 @@ TEST_F(ExportTest, AReaderSeesOnlyWholeFiles) {
     };
     const std::string one = exportIn("QUIPZ.BBS").output;
     const std::string other = exportIn("OTHER.BBS").output;
-    std::atomic<bool> done = false;
-    std::atomic<int> reads = 0;
-    std::vector<std::string> torn;
-    std::thread reader([&] {
-        while (!done) {
-            std::string seen = readText(board + "/QUIPZ.ANS");
-            if (seen != oldExport && seen != one && seen != other) {
-                torn.push_back(seen);
-            }
-            ++reads;
-        }
-    });
+    ReaderProcess reader(board + "/QUIPZ.ANS", {oldExport, one, other});
     HeldRun held(board, "export ASAN_OPTIONS=detect_leaks=0 SOURCE_DATE_EPOCH=1772409600; ",
                  "write", programCommand(viewBinary) + " --to ansi -o QUIPZ.ANS");
     EXPECT_TRUE(held.held());
@@ -952,10 +940,10 @@ TEST_F(ExportTest, AReaderSeesOnlyWholeFiles) {
             exportIn(std::string("-o QUIPZ.ANS ") + (i % 2 ? "QUIPZ.BBS" : "OTHER.BBS"));
         EXPECT_EQ(result.status, 0) << result.errors;
     }
-    done = true;
-    reader.join();
-    EXPECT_GT(reads, 40);
-    EXPECT_TRUE(torn.empty()) << "a file of " << (torn.empty() ? 0 : torn[0].size()) << " bytes";
+    ReaderProcess::Seen seen = reader.stop();
+    EXPECT_GT(seen.reads, 40u);
+    EXPECT_TRUE(seen.torn.empty())
+        << "a file of " << (seen.torn.empty() ? 0 : seen.torn[0].size()) << " bytes";
 }
 
 } // namespace

@@ -9,13 +9,13 @@
 // sleeps a second in its splash, so the cases of a table run side by side.
 
 #include "held_run.h"
+#include "reader_process.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -26,7 +26,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -448,27 +447,15 @@ TEST_F(FaultTest, OfTwoOverlappingRunsTheLastRenameWins) {
 // while: every copy is a whole bulletin.
 TEST_F(FaultTest, ManyRunsAtOnceAndAReaderSeeOnlyWholeBulletins) {
     std::string folder = makeFolder(dir.path(), "board");
-    std::atomic<bool> done{false};
-    std::vector<std::string> torn;
-    std::size_t copies = 0;
-    std::thread reader([&] {
-        while (!done) {
-            std::string copy = readText(folder + "/QUIPZ.BBS");
-            ++copies;
-            if (copy != oldBulletin && copy != todaysBulletin(quips) && torn.size() < 3) {
-                torn.push_back(copy);
-            }
-        }
-    });
+    ReaderProcess reader(folder + "/QUIPZ.BBS", {oldBulletin, todaysBulletin(quips)});
     std::vector<Job> jobs(8, Job{folder, command("")});
     std::vector<RunResult> results = runAll(jobs);
-    done = true;
-    reader.join();
+    ReaderProcess::Seen seen = reader.stop();
     for (const RunResult& result : results) {
         EXPECT_EQ(result.status, 0) << result.output;
     }
-    EXPECT_GT(copies, 0u);
-    EXPECT_TRUE(torn.empty()) << "a torn copy of " << torn.front().size() << " bytes";
+    EXPECT_GT(seen.reads, 0u);
+    EXPECT_TRUE(seen.torn.empty()) << "a torn copy of " << seen.torn.front().size() << " bytes";
     expectNothingLost(folder, RunResult{0, ""}, "after the runs", Bulletin::fresh);
 }
 
