@@ -913,6 +913,18 @@ TEST_F(ExportTest, ASignalDuringTheWriteLeavesTheOldFile) {
     EXPECT_EQ(entries().size(), before.size());
 }
 
+// A FIFO as the output gets the export through: it is looked at (is it the
+// display file?) without waiting for a writer, which would be the view
+// itself.
+TEST_F(ExportTest, AFifoAsTheOutputGetsTheExport) {
+    CapturedRun result =
+        runCapturing(dir.path(), withFifoReader("out.fifo", "got",
+                                                epoch + "timeout 30 " + programCommand(viewBinary) +
+                                                    " --to ansi -o out.fifo"));
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(readText(dir.path() + "/got"), exported("ansi"));
+}
+
 // A reader that copies the file over and over while exports replace it,
 // one of them held after its write, sees only whole files: the old one or
 // one of the new ones. (The held run keeps its log beside the folder.)

@@ -3,6 +3,7 @@
 // way it fails, with the old QUIPZ.TXT left as it was. The real collections
 // and the conversion of each character are import_collection_test.py's.
 
+#include "quip_lines.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -477,6 +478,21 @@ TEST_F(ImportTest, CommandLineConventions) {
             << c.arguments << ": " << result.errors;
         EXPECT_EQ(entries(), std::vector<std::string>{}) << c.arguments;
     }
+}
+
+// A FIFO as the output gets the day's file through: it is looked at (is it
+// a source?) without waiting for a writer, which would be the import
+// itself.
+TEST_F(ImportTest, AFifoAsTheOutputGetsTheDaysFile) {
+    writeFile(dir.path() + "/quips.txt", quipLines());
+    CapturedRun expected = run("--date 2027-01-01 -o - quips.txt");
+    ASSERT_EQ(expected.status, 0) << expected.errors;
+    CapturedRun result =
+        runCapturing(dir.path(), withFifoReader("out.fifo", "got",
+                                                "timeout 30 " + programCommand(importBinary) +
+                                                    " --date 2027-01-01 -o out.fifo quips.txt"));
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(readText(dir.path() + "/got"), expected.output);
 }
 
 } // namespace

@@ -341,7 +341,9 @@ class Import {
     bool write(const std::string& file) {
         auto bytes = reinterpret_cast<const std::uint8_t*>(file.data());
         if (settings_.output == "-") {
-            if (isASource(hostStandardOutput(), "standard output")) {
+            HostFileIdentity standardOutput;
+            if (hostFileIdentity(hostStandardOutput(), standardOutput) &&
+                isASource(standardOutput, "standard output")) {
                 return false;
             }
             errno = 0;
@@ -352,19 +354,16 @@ class Import {
             }
             return true;
         }
-        static std::uint8_t scratch[lineFileBufferSize];
         NamedFile named;
         if (!returnToStartFolder() || !enterFolderOf(settings_.output, named)) {
             return false;
         }
         std::string shown = quotedName(shownAsFound(named));
-        HostOpen existing = hostOpenExisting(named.entry.c_str(), scratch, sizeof scratch);
-        if (existing.code == 0) {
-            bool source = isASource(existing.file, shown);
-            hostClose(existing.file);
-            if (source) {
-                return false;
-            }
+        // Looked at without waiting: a FIFO as the output has no writer but
+        // this program.
+        std::optional<HostFileIdentity> existing = identityOfEntry(named.entry);
+        if (existing && isASource(*existing, shown)) {
+            return false;
         }
         WholeFileWrite wrote = replaceWholeFile(named.entry, {bytes, file.size()});
         if (wrote.code != 0) {
@@ -374,11 +373,7 @@ class Import {
         return true;
     }
 
-    bool isASource(HostFile file, const std::string& shown) const {
-        HostFileIdentity identity;
-        if (!hostFileIdentity(file, identity)) {
-            return false;
-        }
+    bool isASource(const HostFileIdentity& identity, const std::string& shown) const {
         for (const SourceRead& source : read_) {
             if (source.identified && source.identity == identity) {
                 printError(shown + ": the output is the source " + source.shown +

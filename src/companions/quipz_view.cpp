@@ -162,16 +162,8 @@ bool writeToStandardOutput(const std::vector<std::uint8_t>& bytes) {
 // is only ever read.
 bool isTheDisplayFile(const std::string& entry,
                       const std::optional<HostFileIdentity>& displayFile) {
-    static std::uint8_t scratch[lineFileBufferSize];
-    HostOpen existing = hostOpenExisting(entry.c_str(), scratch, sizeof scratch);
-    if (existing.code != 0) {
-        return false;
-    }
-    HostFileIdentity identity;
-    bool same =
-        displayFile && hostFileIdentity(existing.file, identity) && identity == *displayFile;
-    hostClose(existing.file);
-    return same;
+    std::optional<HostFileIdentity> output = identityOfEntry(entry);
+    return displayFile && output && *output == *displayFile;
 }
 
 // Writes `bytes` to the output the request names, from the folder the names

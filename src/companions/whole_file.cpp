@@ -56,6 +56,17 @@ WholeFile readWholeInput(HostFile file) {
     return input;
 }
 
+std::optional<HostFileIdentity> identityOfEntry(const std::string& entry) {
+    HostOpen opened = hostOpenToLook(entry.c_str(), piece, sizeof piece);
+    if (opened.code != 0) {
+        return std::nullopt;
+    }
+    HostFileIdentity identity;
+    bool identified = hostFileIdentity(opened.file, identity);
+    hostClose(opened.file);
+    return identified ? std::optional(identity) : std::nullopt;
+}
+
 WholeFileWrite replaceWholeFile(const std::string& entry, std::span<const std::uint8_t> bytes) {
     static std::uint8_t scratch[lineFileBufferSize];
     errno = 0;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -52,6 +53,12 @@ WholeFile readWholeFile(const std::string& entry);
 /// Reads the open file `file` (the standard input) from where it stands, as
 /// readWholeFile reads a file it has opened; leaves it open.
 WholeFile readWholeInput(HostFile file);
+
+/// The identity of the file `entry` of the current directory stands for,
+/// found as readWholeFile finds it but opened only to look (hostOpenToLook:
+/// a FIFO is not waited on); none where there is no such file, or where the
+/// host cannot tell.
+std::optional<HostFileIdentity> identityOfEntry(const std::string& entry);
 
 struct WholeFileWrite {
     /// 0 when the file was replaced; else the code a run would report.

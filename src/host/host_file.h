@@ -51,6 +51,13 @@ HostLookup hostFindName(const char* name, char* found, std::size_t foundSize, st
 /// A FIFO's open waits for a writer, unless a Ctrl-C came before it.
 HostOpen hostOpenExisting(const char* name, std::uint8_t* scratch, std::size_t scratchSize);
 
+/// Opens the existing file `name` as hostOpenExisting finds and trusts it,
+/// to tell what it is (which file) rather than to read it: a FIFO is not
+/// waited on, so that a program may look at the very FIFO it is about to
+/// write, and the file is not taken for one the run reads. hostClose
+/// releases it.
+HostOpen hostOpenToLook(const char* name, std::uint8_t* scratch, std::size_t scratchSize);
+
 /// Opens `name` of the current directory for writing a new content of it
 /// (an existing file is found as hostOpenExisting finds it). Where the host
 /// can, the bytes go to a new file beside it, which hostFinish puts in its

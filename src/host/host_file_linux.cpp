@@ -287,12 +287,18 @@ int readyToRead(int fd, const struct stat& status) {
     return fd;
 }
 
-// Takes `fd`, just opened without waiting at `place`, for reading, if the
-// rules let it be read; `looked` is its status as a walk through links found
-// it (st_mode 0 when nothing was looked at). Gives the descriptor to read,
-// or -1 with errno set (EACCES for a file refused); `fd` is closed on
-// failure.
-int acceptForReading(int fd, const Place& place, const struct stat& looked) {
+// What an open of an existing file is for.
+enum class OpenFor : std::uint8_t {
+    reading, ///< its bytes: a FIFO's writer is waited for
+    looking, ///< which file it is: nothing is waited for
+};
+
+// Takes `fd`, just opened without waiting at `place`, if the rules let it be
+// read; `looked` is its status as a walk through links found it (st_mode 0
+// when nothing was looked at). For reading, it is made ready to read and
+// noted as a file the run reads. Gives the descriptor, or -1 with errno set
+// (EACCES for a file refused); `fd` is closed on failure.
+int acceptForReading(int fd, const Place& place, const struct stat& looked, OpenFor purpose) {
     struct stat status;
     struct stat folder;
     int error = statRetrying(fd, status) != 0 ? errno : 0;
@@ -307,6 +313,9 @@ int acceptForReading(int fd, const Place& place, const struct stat& looked) {
     }
     if (error != 0) {
         return giveUp(fd, error);
+    }
+    if (purpose == OpenFor::looking) {
+        return fd;
     }
     fd = readyToRead(fd, status);
     if (fd >= 0) {
@@ -640,7 +649,10 @@ HostLookup hostFindName(const char* name, char* found, std::size_t foundSize, st
     return lookup.found;
 }
 
-HostOpen hostOpenExisting(const char* name, std::uint8_t* scratch, std::size_t scratchSize) {
+namespace {
+
+HostOpen openExisting(const char* name, std::uint8_t* scratch, std::size_t scratchSize,
+                      OpenFor purpose) {
     Place place;
     int fd = -1;
     char variant[NAME_MAX + 1];
@@ -661,7 +673,7 @@ HostOpen hostOpenExisting(const char* name, std::uint8_t* scratch, std::size_t s
         error = errorOf(fd);
     }
     if (error == 0) {
-        fd = acceptForReading(fd, place, looked);
+        fd = acceptForReading(fd, place, looked, purpose);
         error = errorOf(fd);
     }
     closeFolder(place.folder);
@@ -669,6 +681,16 @@ HostOpen hostOpenExisting(const char* name, std::uint8_t* scratch, std::size_t s
         return {HostFile::none, ioCodeForErrno(error, IoDirection::reading)};
     }
     return {fileOf(fd), 0};
+}
+
+} // namespace
+
+HostOpen hostOpenExisting(const char* name, std::uint8_t* scratch, std::size_t scratchSize) {
+    return openExisting(name, scratch, scratchSize, OpenFor::reading);
+}
+
+HostOpen hostOpenToLook(const char* name, std::uint8_t* scratch, std::size_t scratchSize) {
+    return openExisting(name, scratch, scratchSize, OpenFor::looking);
 }
 
 HostOpen hostCreate(const char* name, std::uint8_t* scratch, std::size_t scratchSize) {

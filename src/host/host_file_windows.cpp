@@ -354,7 +354,16 @@ HostLookup hostFindName(const char* name, char* found, std::size_t foundSize, st
     return HostLookup::exact;
 }
 
-HostOpen hostOpenExisting(const char* name, std::uint8_t*, std::size_t) {
+HostOpen hostOpenExisting(const char* name, std::uint8_t* scratch, std::size_t scratchSize) {
+    HostOpen opened = hostOpenToLook(name, scratch, scratchSize);
+    if (opened.code == 0) {
+        rememberReading(handleOf(opened.file));
+    }
+    return opened;
+}
+
+// Windows has no FIFO to wait on: a look opens the file as a read does.
+HostOpen hostOpenToLook(const char* name, std::uint8_t*, std::size_t) {
     // A writer may hold the quip file open (an editor keeps it so): it is
     // only read, so it is shared for writing too. A directory is refused by
     // the system with ERROR_ACCESS_DENIED, code 5.
@@ -364,7 +373,6 @@ HostOpen hostOpenExisting(const char* name, std::uint8_t*, std::size_t) {
     if (handle == INVALID_HANDLE_VALUE) {
         return failedOpen(GetLastError());
     }
-    rememberReading(handle);
     return {fileOf(handle), 0};
 }
 

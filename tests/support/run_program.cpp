@@ -19,6 +19,13 @@ std::string programCommand(const std::string& path) {
     return QUIPZ_EMULATOR + shellQuoted(path);
 }
 
+std::string withFifoReader(const std::string& fifo, const std::string& copy,
+                           const std::string& command) {
+    std::string name = shellQuoted(fifo);
+    return "mkfifo " + name + " && { cat " + name + " >" + shellQuoted(copy) + " & } && " +
+           command + "; status=$?; exec 3<>" + name + " 3>&-; wait; exit $status";
+}
+
 bool underEmulator() {
     return QUIPZ_EMULATOR[0] != '\0';
 }

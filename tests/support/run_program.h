@@ -47,3 +47,11 @@ std::string programCommand(const std::string& path);
 
 /// Whether programCommand starts programs under an emulator.
 bool underEmulator();
+
+/// Shell text that runs `command` with a FIFO named `fifo` made first and a
+/// reader copying what comes through it to the file `copy`, and gives the
+/// command's status once the reader is done. The FIFO is opened once more
+/// after the command, so that a reader still waiting for a writer (a
+/// command that never opened it) ends too.
+std::string withFifoReader(const std::string& fifo, const std::string& copy,
+                           const std::string& command);
