@@ -184,13 +184,16 @@ QuipFinding lineEndFinding(QuipFindingKind kind, Bytes file) {
 }
 
 void findLoneLineFeeds(Bytes file, const LinePass& pass, std::vector<QuipFinding>& found) {
+    // What unix2dos makes of the file is the file's, not the line's: looked
+    // at once, however many lines have a lone line feed.
+    const QuipFinding wholeFile = lineEndFinding(QuipFindingKind::loneLineFeed, file);
     for (std::size_t i = 0; i < pass.lines.size(); ++i) {
         Bytes content = contentOf(file, pass.lines[i]);
         auto first = std::find(content.begin(), content.end(), lineFeed);
         if (first == content.end()) {
             continue;
         }
-        QuipFinding finding = lineEndFinding(QuipFindingKind::loneLineFeed, file);
+        QuipFinding finding = wholeFile;
         finding.line = i + 1;
         finding.column = static_cast<std::uint64_t>(first - content.begin()) + 1;
         finding.more = static_cast<std::uint64_t>(std::count(first, content.end(), lineFeed)) - 1;
