@@ -179,8 +179,9 @@ std::string caseVariantsOf(const std::string& entry) {
     return list;
 }
 
-} // namespace
-
+// The plain words for a failed open or read of `entry`: why an ambiguous
+// folder has none, "Is a directory" for a directory, else the system's
+// message for `error` (an errno value).
 std::string describeFailure(const std::string& entry, int error) {
     static std::uint8_t scratch[lineFileBufferSize];
     char found[maxFileNameLength + 1];
@@ -196,8 +197,6 @@ std::string describeFailure(const std::string& entry, int error) {
     }
     return std::strerror(error);
 }
-
-namespace {
 
 // The errno value that a code stands for where the host refused a file by
 // itself, with no failed call behind it, or gave only its own number.

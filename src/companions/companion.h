@@ -106,13 +106,10 @@ std::string entryAsFound(const std::string& entry);
 /// `file` as messages show it, with the entry's name as found.
 std::string shownAsFound(const NamedFile& file);
 
-/// The plain words for a failed open or read of `entry`: "Is a directory"
-/// for a directory, else the system's message for `error` (an errno value).
-std::string describeFailure(const std::string& entry, int error);
-
 /// The plain words for a failure of the host's file services on `entry`
-/// that gave the report's `code`: describeFailure's for `error`, the errno
-/// value it left; where it left none (a file the host refuses by itself, or
+/// that gave the report's `code`: for `error`, the errno value it left, why
+/// an ambiguous folder has no such file, "Is a directory" for a directory,
+/// else the system's message; where it left none (a file the host refuses by itself, or
 /// a host that tells failures by its own numbers, as Windows does), the
 /// words of the code.
 std::string failureWords(const std::string& entry, std::uint8_t code, int error);
