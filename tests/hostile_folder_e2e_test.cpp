@@ -9,6 +9,7 @@
 // report. The sysop's own links and hard links still work.
 
 #include "held_run.h"
+#include "quip_lines.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -163,22 +164,11 @@ std::vector<std::string> snapshot(const std::string& root) {
 
 // -- The folders -----------------------------------------------------------------
 
-const std::string quips = [] {
-    std::string text;
-    for (int i = 1; i <= 100; ++i) {
-        text += "quip line " + std::to_string(i) + "\r\n";
-    }
-    return text;
-}();
+const std::string quips = quipLines();
 const std::string oldBulletin = "yesterday's bulletin\r\n";
 const std::string sysopsRc = "alias ls='ls -F'\n";
 const std::string sysopsSecret = "the sysop's password\n";
 const std::string neighboursOwn = "the neighbour's own\n";
-
-bool isWholeBulletin(const std::string& bulletin) {
-    return bulletin.size() > 1365 && bulletin.substr(0, 12) == "@CLS@@07@ \r\n" &&
-           bulletin.substr(bulletin.size() - 14) == " @PAUSE@@07@\r\n";
-}
 
 enum class Folder : std::uint8_t {
     groupWritable, ///< the sysop's, writable by the board's group

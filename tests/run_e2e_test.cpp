@@ -3,6 +3,7 @@
 // quipz.exe runs through its launcher (wine), with the same expectations.
 
 #include "held_run.h"
+#include "quip_lines.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -63,13 +64,6 @@ std::string bulletinLine(const std::string& bulletin, int number) {
 
 std::string quipInLine(const std::string& line) {
     return line.substr(14, line.size() - 14 - 50);
-}
-
-// Whether `bulletin` is a whole one: its first line and its last, and
-// nothing of an older, longer one behind it.
-bool isWholeBulletin(const std::string& bulletin) {
-    return bulletin.size() > 1365 && bulletin.substr(0, 12) == "@CLS@@07@ \r\n" &&
-           bulletin.substr(bulletin.size() - 14) == " @PAUSE@@07@\r\n";
 }
 
 // Yesterday's bulletin, longer than today's, so that a tail of it would show.

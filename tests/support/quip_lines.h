@@ -23,3 +23,10 @@ inline std::string quipLines(const std::map<int, std::string>& changed = {}, int
 inline std::string codedLine(std::size_t bytes, char fill) {
     return "@0C@@0A@@07@" + std::string(bytes - 12, fill);
 }
+
+/// Whether `bulletin` is a whole one as a run writes it: its first line and
+/// its last, and nothing of an older, longer one behind it.
+inline bool isWholeBulletin(const std::string& bulletin) {
+    return bulletin.size() > 1365 && bulletin.substr(0, 12) == "@CLS@@07@ \r\n" &&
+           bulletin.substr(bulletin.size() - 14) == " @PAUSE@@07@\r\n";
+}
