@@ -4,6 +4,7 @@
 // a board may run, and the fixes a finding names, run as they stand.
 
 #include "held_run.h"
+#include "packaged_files.h"
 #include "quip_lines.h"
 #include "run_program.h"
 #include "temp_dir.h"
@@ -319,14 +320,15 @@ INSTANTIATE_TEST_SUITE_P(Files, CheckPlaces, ::testing::ValuesIn(placeCases()),
 // Every one of Debian's fortune files, which no one here wrote, is named a
 // fortune file to import, and nothing in the packaged file is to be edited.
 TEST_F(CheckTest, DebiansFortuneFilesAreNamedAsSuch) {
+    // The collections of the packages the test command installs, not the
+    // whole folder: other packages (other languages' collections, in
+    // folders of their own) may share it on a sysop's machine.
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(fortunes)) {
-        std::string name = entry.path().string();
-        if (entry.is_regular_file() && !name.ends_with(".dat")) {
+    for (const std::string& name : packagedFiles(QUIPZ_FORTUNE_PACKAGES, fortunes)) {
+        if (!name.ends_with(".dat")) {
             names.push_back(name);
         }
     }
-    std::sort(names.begin(), names.end());
     ASSERT_GT(names.size(), 20u) << "Debian's fortune collections are not installed";
     for (const std::string& name : names) {
         CapturedRun result = check(shellQuoted(name));

@@ -3,8 +3,9 @@
 written here, apart from the program's.
 
 - Debian's fortune collections, as the packages fortune-mod, fortunes-min and
-  fortunes install them under /usr/share/games/fortunes: every file imported
-  at once. The entries of each file are counted by the fortune format read
+  fortunes (--packages) install them under /usr/share/games/fortunes: every
+  file of theirs imported at once, and no other package's, so that the
+  collection is the same on a machine with more of them. The entries of each file are counted by the fortune format read
   here and by strfile's own index (NAME.dat); its usable quips by the rules
   of the manual page, applied here. Over the days it takes to show them all,
   every day's file is a conforming quip file that quipz-check finds clean,
@@ -25,7 +26,8 @@ cross build, where each day's import and check run emulated, make the files
 of the first and the last day only: the days between are the same code on
 other data, made and checked every one in the native release build.
 
-Usage: import_collection_test.py [--sanitized] QUIPZ_IMPORT QUIPZ_CHECK QUIPZ [EMULATOR...]
+Usage: import_collection_test.py [--sanitized] --packages "PACKAGE..."
+                                 QUIPZ_IMPORT QUIPZ_CHECK QUIPZ [EMULATOR...]
 """
 
 import datetime
@@ -326,9 +328,16 @@ def strfile_count(name):
     return struct.unpack(">II", open(index, "rb").read(8))[1]
 
 
-def test_collection(programs, scratch):
-    names = sorted(os.path.join(COLLECTION, n) for n in os.listdir(COLLECTION)
-                   if not n.endswith(".dat"))
+def packaged_files(packages):
+    """The files the packages put in the collection's folder, as dpkg lists
+    them: regular files, or links to one."""
+    listed = subprocess.run(["dpkg", "-L", *packages], capture_output=True).stdout
+    return sorted({name for name in listed.decode().splitlines()
+                   if name.startswith(COLLECTION + "/") and os.path.isfile(name)})
+
+
+def test_collection(programs, scratch, packages):
+    names = [name for name in packaged_files(packages) if not name.endswith(".dat")]
     reading = Reading()
     counts = {name: reading.read(open(name, "rb").read()) for name in names}
     quips = reading.quips
@@ -444,16 +453,23 @@ def test_characters(programs, scratch):
 
 def main():
     arguments = sys.argv[1:]
-    sanitized = arguments[:1] == ["--sanitized"]
-    arguments = arguments[1:] if sanitized else arguments
+    sanitized, packages = False, None
+    while arguments[:1] in (["--sanitized"], ["--packages"]):
+        if arguments[0] == "--sanitized":
+            sanitized, arguments = True, arguments[1:]
+        else:
+            packages, arguments = arguments[1].split(), arguments[2:]
+    if packages is None or len(arguments) < 3:
+        print(__doc__)
+        return 2
     importer, checker, quipz = (os.path.abspath(a) for a in arguments[:3])
     programs = Programs(importer, checker, quipz, arguments[3:], sanitized)
     if not os.path.isfile(os.path.join(COLLECTION, "fortunes")):
-        print(f"{COLLECTION} has no collection: scripts/test-tools installs fortune-mod, "
-              "fortunes-min and fortunes")
+        print(f"{COLLECTION} has no collection: scripts/test-tools installs "
+              f"{', '.join(packages)}")
         return 1
     with tempfile.TemporaryDirectory() as scratch:
-        test_collection(programs, scratch)
+        test_collection(programs, scratch, packages)
         test_characters(programs, scratch)
     print(f"{passed} passed, {failures} failed")
     return 1 if failures else 0
