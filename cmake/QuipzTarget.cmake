@@ -54,6 +54,22 @@ function(quipz_module name)
   quipz_program_options(${name})
 endfunction()
 
+# quipz_companion_module(NAME SOURCES...): a static library for one of the
+# modules the companion programs share. They use the ordinary C++ library,
+# exceptions included; the program's own rules against heap and exceptions
+# are for quipz itself.
+function(quipz_companion_module name)
+  add_library(${name} STATIC ${ARGN})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  quipz_warnings(${name})
+  quipz_hardening(${name})
+  # GCC 12 warns of overlapping copies inside std::string's own operator+ at
+  # -O3, where there are none (GCC bug 105329).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PUBLIC -Wno-restrict)
+  endif()
+endfunction()
+
 # Options for code that is part of the program itself.
 function(quipz_program_options target)
   quipz_warnings(${target})

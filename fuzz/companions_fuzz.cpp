@@ -6,11 +6,12 @@
 // without a failure, give its findings in the order of their lines, and
 // word them with no byte that a terminal acts on. Any other fault is caught
 // by the sanitizers.
-#include "companions/display_codes.h"
-#include "companions/display_export.h"
-#include "companions/quip_check.h"
-#include "companions/quoting.h"
+#include "command/quoting.h"
+#include "displaycode/display_codes.h"
+#include "export/display_export.h"
+#include "quipcheck/quip_check.h"
 #include "textmode/code_page_437.h"
+#include "unicode/utf8.h"
 
 #include <algorithm>
 #include <array>

@@ -5,10 +5,10 @@
 // which quipz-check finds nothing (but the lines wider than the caller's
 // row, where a width of more than 70 asks for them); or there is no usable
 // quip. Any other fault is caught by the sanitizers.
-#include "companions/day_order.h"
-#include "companions/display_codes.h"
-#include "companions/quip_collection.h"
-#include "companions/quip_reading.h"
+#include "collection/day_order.h"
+#include "collection/quip_collection.h"
+#include "displaycode/display_codes.h"
+#include "quipcheck/quip_reading.h"
 
 #include <cstdint>
 #include <cstdio>

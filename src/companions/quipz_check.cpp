@@ -1,9 +1,9 @@
 // quipz-check: tells what a run of quipz will make of a quip file, before
 // the board's callers see it.
 
-#include "companions/companion.h"
-#include "companions/quip_check.h"
-#include "companions/quoting.h"
+#include "command/companion.h"
+#include "command/quoting.h"
+#include "quipcheck/quip_check.h"
 #include "runtime/ascii_case.h"
 
 #include <cerrno>

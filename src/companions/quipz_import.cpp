@@ -2,11 +2,11 @@
 // quips, so that a board shows a fresh 50 every day and none twice until
 // the whole collection has been shown.
 
-#include "companions/companion.h"
-#include "companions/day_order.h"
-#include "companions/quip_collection.h"
-#include "companions/quoting.h"
-#include "companions/whole_file.h"
+#include "collection/day_order.h"
+#include "collection/quip_collection.h"
+#include "command/companion.h"
+#include "command/quoting.h"
+#include "command/whole_file.h"
 #include "host/host_file.h"
 #include "host/source_file.h"
 #include "textfile/line_file.h"

@@ -1,13 +1,13 @@
 // quipz-view: shows a display file as a caller with an ANSI terminal sees it
 // on the board, or writes it in the codes of another kind of board.
 
-#include "companions/companion.h"
-#include "companions/display_codes.h"
-#include "companions/display_export.h"
-#include "companions/quoting.h"
-#include "companions/sauce.h"
+#include "command/companion.h"
+#include "command/quoting.h"
+#include "command/whole_file.h"
 #include "companions/view_console_host.h"
-#include "companions/whole_file.h"
+#include "displaycode/display_codes.h"
+#include "export/display_export.h"
+#include "export/sauce.h"
 #include "host/host_file.h"
 #include "host/source_file.h"
 #include "runtime/ascii_case.h"
@@ -15,6 +15,7 @@
 #include "screen/console.h"
 #include "textfile/line_file.h"
 #include "textmode/code_page_437.h"
+#include "unicode/binary_sample.h"
 
 #include <algorithm>
 #include <array>

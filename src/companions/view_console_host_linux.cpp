@@ -1,11 +1,11 @@
 #include "companions/view_console_host.h"
 
-#include "companions/ending_signals_linux.h"
+#include "command/ending_signals_linux.h"
 
 #include "host/console_host.h"
-#include "textmode/terminal_update.h"
 #include "runtime/posix_io.h"
 #include "screen/console.h"
+#include "textmode/terminal_update.h"
 
 #include <cerrno>
 #include <csignal>

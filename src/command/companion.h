@@ -1,8 +1,8 @@
 // What the companion programs share as commands: reading their command
 // lines, finding the file they are given the way a run finds its files,
-// naming failures plainly, and telling a binary file from a text file. What
-// the system the build is for does its own way (its folders, its signals or
-// console events) is in companion_<platform>.cpp, behind the calls below.
+// naming failures plainly. What the system the build is for does its own
+// way (its folders, its signals or console events) is in
+// companion_<platform>.cpp, behind the calls below.
 #pragma once
 
 #include <cstddef>
@@ -113,14 +113,6 @@ std::string shownAsFound(const NamedFile& file);
 /// a host that tells failures by its own numbers, as Windows does), the
 /// words of the code.
 std::string failureWords(const std::string& entry, std::uint8_t code, int error);
-
-/// Room for the sample a binary file is told by.
-inline constexpr std::size_t binarySampleSize = 8192;
-
-/// Whether the first bytes of a file mark it as binary, not text: NUL bytes,
-/// four or more and at least one in 512. A stray NUL in a text file is a
-/// finding of its own, not a reason to refuse the file.
-bool looksBinary(std::span<const std::uint8_t> sample);
 
 /// Sees that the new content of a file being replaced (replaceWholeFile)
 /// goes with the process however it is ended, the old file kept: by a

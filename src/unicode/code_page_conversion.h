@@ -40,29 +40,3 @@ struct ConvertedLine {
 
 /// Converts one line (without its line end) read in `encoding`.
 ConvertedLine convertLine(std::span<const std::uint8_t> line, TextEncoding encoding);
-
-/// The length of the UTF-8 sequence at the start of `bytes` (not empty) and
-/// its code point, or length 0 when the bytes there are no UTF-8: overlong
-/// forms, surrogates and code points past U+10FFFF included.
-struct Utf8Character {
-    std::size_t length;
-    char32_t codePoint;
-};
-Utf8Character decodeUtf8(std::span<const std::uint8_t> bytes);
-
-/// Tells whether a stream of bytes, given in pieces, is UTF-8 throughout.
-class Utf8Validator {
-  public:
-    void feed(std::span<const std::uint8_t> bytes);
-    /// Whether every byte so far belongs to a UTF-8 sequence, the last one
-    /// ended.
-    bool valid() const { return valid_ && needed_ == 0; }
-
-  private:
-    bool valid_ = true;
-    // The continuation bytes the sequence under way still needs, and the
-    // range the next one must lie in.
-    std::uint8_t needed_ = 0;
-    std::uint8_t low_ = 0x80;
-    std::uint8_t high_ = 0xBF;
-};

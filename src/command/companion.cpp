@@ -1,6 +1,6 @@
-#include "companions/companion.h"
+#include "command/companion.h"
 
-#include "companions/quoting.h"
+#include "command/quoting.h"
 #include "host/host_file.h"
 #include "runtime/ascii_case.h"
 #include "runtime/version.h"
@@ -241,9 +241,4 @@ std::string failureWords(const std::string& entry, std::uint8_t code, int error)
     char words[48];
     std::snprintf(words, sizeof words, "the system's error %03u", code);
     return words;
-}
-
-bool looksBinary(std::span<const std::uint8_t> sample) {
-    std::size_t nuls = static_cast<std::size_t>(std::count(sample.begin(), sample.end(), 0));
-    return nuls >= 4 && nuls * 512 >= sample.size();
 }

@@ -1,4 +1,4 @@
-#include "companions/display_codes.h"
+#include "displaycode/display_codes.h"
 
 #include <algorithm>
 #include <array>

@@ -1,14 +1,16 @@
-#include "companions/quip_reading.h"
+#include "quipcheck/quip_reading.h"
 
-#include "companions/companion.h"
-#include "companions/display_codes.h"
-#include "companions/quoting.h"
-#include "companions/whole_file.h"
+#include "command/companion.h"
+#include "command/quoting.h"
+#include "command/whole_file.h"
+#include "displaycode/display_codes.h"
 #include "host/source_file.h"
 #include "quips/quip_selection.h"
 #include "runtime/io_status.h"
 #include "textfile/line_file.h"
 #include "textmode/code_page_437.h"
+#include "unicode/binary_sample.h"
+#include "unicode/utf8.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "companions/day_order.h"
+#include "collection/day_order.h"
 
 #include <algorithm>
 #include <tuple>

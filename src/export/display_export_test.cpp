@@ -1,5 +1,5 @@
-#include "companions/display_export.h"
-#include "companions/sauce.h"
+#include "export/display_export.h"
+#include "export/sauce.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "companions/sauce.h"
+#include "export/sauce.h"
 
 #include "textmode/video_buffer.h"
 

@@ -1,10 +1,12 @@
-#include "companions/quip_collection.h"
+#include "collection/quip_collection.h"
 
-#include "companions/companion.h"
-#include "companions/display_codes.h"
-#include "companions/quoting.h"
+#include "command/companion.h"
+#include "command/quoting.h"
+#include "displaycode/display_codes.h"
 #include "textfile/line_file.h"
 #include "textmode/code_page_437.h"
+#include "unicode/binary_sample.h"
+#include "unicode/utf8.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "companions/whole_file.h"
+#include "command/whole_file.h"
 
 #include "host/host_file.h"
 #include "host/source_file.h"

@@ -2,8 +2,8 @@
 // the folder the command was given in held open, so that it is found again
 // even once renamed, and the ending signals caught.
 
-#include "companions/companion.h"
-#include "companions/ending_signals_linux.h"
+#include "command/companion.h"
+#include "command/ending_signals_linux.h"
 
 #include "host/host_file.h"
 

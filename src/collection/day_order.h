@@ -4,7 +4,7 @@
 // state is kept from one day to the next.
 #pragma once
 
-#include "companions/quip_collection.h"
+#include "collection/quip_collection.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -18,22 +18,6 @@
 #include <string>
 #include <string_view>
 
-/// What a UTF-8 lead byte asks of the bytes after it: `length` bytes in
-/// all (0 for a byte that leads no multi-byte sequence), the second in
-/// [low, high] and any further ones in [0x80, 0xBF]. The bounds rule out
-/// overlong forms, surrogates and anything past U+10FFFF.
-struct Utf8Lead {
-    std::uint8_t length;
-    std::uint8_t low;
-    std::uint8_t high;
-};
-Utf8Lead utf8Lead(std::uint8_t lead);
-
-/// The length of the valid UTF-8 multi-byte sequence at `at` (with
-/// `available` bytes there, at least 1), or 0: no overlong form, no
-/// surrogate, nothing past U+10FFFF.
-std::size_t utf8SequenceLength(const std::uint8_t* at, std::size_t available);
-
 enum class Quotes : std::uint8_t {
     whereNeeded, ///< a plain name stands as it is
     always,      ///< a piece of a text, which reads better in quotes

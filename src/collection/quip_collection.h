@@ -5,8 +5,8 @@
 // each quip once. Every other entry is skipped, never cut, with the reason.
 #pragma once
 
-#include "companions/code_page_conversion.h"
-#include "companions/display_codes.h"
+#include "displaycode/display_codes.h"
+#include "unicode/code_page_conversion.h"
 
 #include <array>
 #include <cstddef>

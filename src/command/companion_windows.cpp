@@ -4,7 +4,7 @@
 // folder), and the new content of a file being replaced thrown away on a
 // console event before the system ends the process.
 
-#include "companions/companion.h"
+#include "command/companion.h"
 
 #include "host/host_file.h"
 

@@ -3,7 +3,7 @@
 // quoted (quoting.h), and the commands they suggest run as they stand.
 #pragma once
 
-#include "companions/quip_reading.h"
+#include "quipcheck/quip_reading.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 // The reading of a quip file as data: small files written to a scratch
 // folder and read as quipz-check reads them.
-#include "companions/quip_reading.h"
+#include "quipcheck/quip_reading.h"
 
-#include "companions/whole_file.h"
+#include "command/whole_file.h"
 #include "quip_lines.h"
 #include "temp_dir.h"
 

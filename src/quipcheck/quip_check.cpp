@@ -1,11 +1,11 @@
-#include "companions/quip_check.h"
+#include "quipcheck/quip_check.h"
 
-#include "companions/code_page_conversion.h"
-#include "companions/companion.h"
-#include "companions/display_codes.h"
-#include "companions/quoting.h"
-#include "companions/whole_file.h"
+#include "command/companion.h"
+#include "command/quoting.h"
+#include "command/whole_file.h"
+#include "displaycode/display_codes.h"
 #include "textfile/line_file.h"
+#include "unicode/utf8.h"
 
 #include <array>
 #include <cstdio>

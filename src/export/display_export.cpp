@@ -1,7 +1,7 @@
-#include "companions/display_export.h"
+#include "export/display_export.h"
 
-#include "companions/display_codes.h"
-#include "companions/sauce.h"
+#include "displaycode/display_codes.h"
+#include "export/sauce.h"
 #include "runtime/ascii_case.h"
 #include "screen/console.h"
 #include "textmode/code_page_437.h"

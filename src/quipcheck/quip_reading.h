@@ -4,7 +4,7 @@
 // messages are quip_check.h's.
 #pragma once
 
-#include "companions/quip_collection.h"
+#include "collection/quip_collection.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,7 @@
-#include "companions/quoting.h"
+#include "command/quoting.h"
 
 #include "textmode/code_page_437.h"
+#include "unicode/utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -121,35 +122,6 @@ std::string quotedAlways(std::span<const std::uint8_t> bytes) {
 }
 
 } // namespace
-
-Utf8Lead utf8Lead(std::uint8_t lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return {2, 0x80, 0xBF};
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        return {3, lead == 0xE0 ? std::uint8_t{0xA0} : std::uint8_t{0x80},
-                lead == 0xED ? std::uint8_t{0x9F} : std::uint8_t{0xBF}};
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        return {4, lead == 0xF0 ? std::uint8_t{0x90} : std::uint8_t{0x80},
-                lead == 0xF4 ? std::uint8_t{0x8F} : std::uint8_t{0xBF}};
-    }
-    return {0, 0, 0};
-}
-
-std::size_t utf8SequenceLength(const std::uint8_t* at, std::size_t available) {
-    Utf8Lead lead = utf8Lead(at[0]);
-    std::size_t length = lead.length;
-    if (length == 0 || available < length || at[1] < lead.low || at[1] > lead.high) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (at[i] < 0x80 || at[i] > 0xBF) {
-            return 0;
-        }
-    }
-    return length;
-}
 
 std::string quotedName(std::string_view name, Quotes quotes) {
     std::span<const std::uint8_t> bytes = bytesOf(name);

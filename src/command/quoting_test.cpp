@@ -1,4 +1,5 @@
-#include "companions/quoting.h"
+#include "command/quoting.h"
+#include "unicode/utf8.h"
 
 #include <gtest/gtest.h>
 
