@@ -875,6 +875,41 @@ TEST_F(ExportTest, AFailedOutputLeavesTheOldFileAndNothingElse) {
     }
 }
 
+// An export is never written over the folder's quip file, as a run finds
+// it: a slip of QUIPZ.TXT for QUIPZ.ANS, in any case, in another folder, or
+// through a link, is refused before anything is written.
+TEST_F(ExportTest, AnExportNeverReplacesTheQuipFile) {
+    const std::string quips = "setup\r\npunch\r\n";
+    struct Slip {
+        const char* output;
+        const char* setUp;
+    };
+    const Slip slips[] = {
+        {"QUIPZ.TXT", ""},
+        {"quipz.txt", ""},
+        {"board/Quipz.Txt", "mkdir board && cp QUIPZ.TXT board/QUIPZ.TXT"},
+        {"board/QUIPZ.TXT", "mkdir board"},
+        {"quips.ans", "ln -s QUIPZ.TXT quips.ans"},
+        {"other.ans", "ln QUIPZ.TXT other.ans"},
+    };
+    for (const Slip& slip : slips) {
+        writeFile("QUIPZ.TXT", quips);
+        ASSERT_EQ(runInDirectory(dir.path(), slip.setUp).status, 0) << slip.output;
+        std::vector<std::string> before = entries();
+        CapturedRun result = run(viewBinary, std::string("--to ansi -o ") + slip.output, epoch);
+        EXPECT_EQ(result.status, 2) << slip.output << ": " << result.errors;
+        EXPECT_NE(result.errors.find("the output is the folder's quip file"), std::string::npos)
+            << slip.output << ": " << result.errors;
+        EXPECT_EQ(readText("QUIPZ.TXT"), quips) << slip.output;
+        EXPECT_EQ(entries(), before) << slip.output;
+        if (std::filesystem::exists("board/QUIPZ.TXT")) {
+            EXPECT_EQ(readText("board/QUIPZ.TXT"), quips) << slip.output;
+        }
+        EXPECT_EQ(readText("QUIPZ.ANS"), oldExport) << slip.output;
+        runInDirectory(dir.path(), "rm -rf board quips.ans other.ans");
+    }
+}
+
 // A folder that the command may not create in, as another account than
 // root, which may create anywhere: the export says so and makes nothing.
 TEST_F(ExportTest, AReadOnlyFolderGetsNothing) {

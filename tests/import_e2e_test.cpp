@@ -378,6 +378,16 @@ std::vector<Failure> failures() {
         {"OutputIsStandardInput", "", "- <QUIPZ.TXT", "",
          "QUIPZ.TXT: the output is the source (standard input)"},
         {"FolderMissing", "", "-o nowhere/QUIPZ.TXT collection", "", "nowhere/: No such file"},
+        // The bulletin is the run's, whatever the output's slip: its name in
+        // any case, in another folder, or through a link.
+        {"OutputIsTheBulletin", "", "-o QUIPZ.BBS collection", "",
+         "QUIPZ.BBS: the output is the folder's bulletin"},
+        {"OutputIsTheBulletinInLowerCase", "", "-o quipz.bbs collection", "",
+         "QUIPZ.BBS: the output is the folder's bulletin"},
+        {"OutputIsABulletinElsewhere", "mkdir board", "-o board/Quipz.Bbs collection", "",
+         "board/Quipz.Bbs: the output is the folder's bulletin"},
+        {"OutputLinksToTheBulletin", "ln -s QUIPZ.BBS art", "-o art collection", "",
+         "art: the output is the folder's bulletin"},
     };
 }
 
@@ -388,6 +398,7 @@ TEST_F(ImportTest, EveryFailureSaysWhyAndLeavesEveryFileAsItWas) {
         std::filesystem::create_directory(folder);
         writeFile(folder + "/QUIPZ.TXT", readText(sampleQuips));
         writeFile(folder + "/collection", paragraphs(120));
+        writeFile(folder + "/QUIPZ.BBS", "@CLS@ yesterday's bulletin\r\n");
         runInDirectory(folder, failure.setUp);
         const bool nobody = failure.prefix == asNobody;
         const bool copied = nobody && geteuid() == 0;
@@ -401,7 +412,7 @@ TEST_F(ImportTest, EveryFailureSaysWhyAndLeavesEveryFileAsItWas) {
         }
         std::vector<std::string> before = entries(folder);
         std::map<std::string, std::string> contents;
-        for (const char* name : {"QUIPZ.TXT", "collection"}) {
+        for (const char* name : {"QUIPZ.TXT", "collection", "QUIPZ.BBS"}) {
             contents[name] = readText(folder + "/" + name);
         }
         CapturedRun result =

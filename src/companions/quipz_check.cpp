@@ -1,6 +1,7 @@
 // quipz-check: tells what a run of quipz will make of a quip file, before
 // the board's callers see it.
 
+#include "command/board_files.h"
 #include "command/companion.h"
 #include "command/quoting.h"
 #include "quipcheck/quip_check.h"
@@ -41,7 +42,7 @@ bool sameFolder(const struct stat& a, const struct stat& b) {
 // the folder the check started in, the display folder where a run reads its
 // quip file.
 QuipFilePlace placeOf(const NamedFile& file, const struct stat& start) {
-    if (sameIgnoringCase(entryAsFound(file.entry).c_str(), "QUIPZ.TXT")) {
+    if (sameIgnoringCase(entryAsFound(file.entry).c_str(), quipFileName)) {
         return QuipFilePlace::quipFile;
     }
     struct stat here;

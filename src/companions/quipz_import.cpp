@@ -4,6 +4,7 @@
 
 #include "collection/day_order.h"
 #include "collection/quip_collection.h"
+#include "command/board_files.h"
 #include "command/companion.h"
 #include "command/quoting.h"
 #include "command/whole_file.h"
@@ -50,7 +51,7 @@ struct Settings {
     ReadingRules rules;
     std::string seed{defaultSeed};
     std::optional<std::int64_t> day;
-    std::string output = "QUIPZ.TXT";
+    std::string output = quipFileName;
     bool verbose = false;
 };
 
@@ -363,6 +364,13 @@ class Import {
         // this program.
         std::optional<HostFileIdentity> existing = identityOfEntry(named.entry);
         if (existing && isASource(*existing, shown)) {
+            return false;
+        }
+        if (isBoardFile(named.entry, bulletinFileName)) {
+            printError(shown +
+                       ": the output is the folder's bulletin, which a run writes; "
+                       "quipz-import writes the quip file, " +
+                       std::string(quipFileName));
             return false;
         }
         WholeFileWrite wrote = replaceWholeFile(named.entry, {bytes, file.size()});

@@ -1,6 +1,7 @@
 // quipz-view: shows a display file as a caller with an ANSI terminal sees it
 // on the board, or writes it in the codes of another kind of board.
 
+#include "command/board_files.h"
 #include "command/companion.h"
 #include "command/quoting.h"
 #include "command/whole_file.h"
@@ -184,6 +185,11 @@ int writeExport(const ExportRequest& request, const std::vector<std::uint8_t>& b
     std::string shown = quotedName(shownAsFound(file));
     if (isTheDisplayFile(file.entry, displayFile)) {
         printError(shown + ": the output is the display file itself, which is only ever read");
+        return statusCannotRead;
+    }
+    if (isBoardFile(file.entry, quipFileName)) {
+        printError(shown + ": the output is the folder's quip file, which a run reads and only "
+                           "quipz-import writes");
         return statusCannotRead;
     }
     WholeFileWrite wrote = replaceWholeFile(file.entry, bytes);
