@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <getopt.h>
 #include <string_view>
 #include <vector>
@@ -125,6 +124,24 @@ int readCommandLine(int argc, char** argv, const CommandLine& line, std::string&
     return statusGoOn;
 }
 
+int changeFolder(const std::string& folder) {
+    errno = 0;
+    if (hostEnterFolder(folder.c_str()) == 0) {
+        return 0;
+    }
+    return errno != 0 ? errno : EACCES;
+}
+
+bool returnToStartFolder() {
+    errno = 0;
+    if (hostReturnToStartFolder() != 0) {
+        printError(std::string("the folder the command was given in: ") +
+                   std::strerror(errno != 0 ? errno : EIO));
+        return false;
+    }
+    return true;
+}
+
 bool enterFolderOf(const std::string& path, NamedFile& file) {
     std::size_t start = entryNameStart(path);
     std::string folder = path.substr(0, start);
@@ -163,14 +180,14 @@ namespace {
 // The entries of the current directory that match `entry` ignoring case, as
 // a message lists them.
 std::string caseVariantsOf(const std::string& entry) {
+    static std::uint8_t scratch[lineFileBufferSize];
     std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& found : std::filesystem::directory_iterator(".", error)) {
-        std::string name = found.path().filename().string();
-        if (sameIgnoringCase(name.c_str(), entry.c_str())) {
-            names.push_back(name);
-        }
-    }
+    hostForEachCaseVariant(
+        entry.c_str(),
+        [](const char* name, void* list) {
+            static_cast<std::vector<std::string>*>(list)->push_back(name);
+        },
+        &names, scratch, sizeof scratch);
     std::sort(names.begin(), names.end());
     std::string list;
     for (const std::string& name : names) {
@@ -191,8 +208,7 @@ std::string describeFailure(const std::string& entry, int error) {
                caseVariantsOf(entry) + "), so a run takes none of them rather than guess";
     }
     // The host refuses a directory itself, so errno does not tell it.
-    std::error_code unknown;
-    if (std::filesystem::is_directory(entryAsFound(entry), unknown)) {
+    if (hostIsFolder(entry.c_str(), scratch, sizeof scratch)) {
         return "Is a directory";
     }
     return std::strerror(error);

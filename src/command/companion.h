@@ -77,7 +77,7 @@ struct NamedFile {
     std::string entry;
 };
 
-/// Changes to the folder of `path` and gives the entry to open there.
+/// Enters the folder of `path` and gives the entry to open there.
 /// Gives false after printing why, when the folder cannot be entered or the
 /// entry's name is too long.
 bool enterFolderOf(const std::string& path, NamedFile& file);
@@ -86,17 +86,13 @@ bool enterFolderOf(const std::string& path, NamedFile& file);
 /// separator ('/'; on Windows also '\\' and a drive's ':'), 0 when it has none.
 std::size_t entryNameStart(const std::string& path);
 
-/// Changes the current directory to `folder`: 0, or the errno value of the
-/// failure.
+/// Makes `folder` the host's current folder, walked as a run walks its
+/// names (hostEnterFolder): 0, or the errno value of the failure.
 int changeFolder(const std::string& folder);
 
-/// Takes the current directory as the folder the command was given in,
-/// which the names of its command line start from, whichever folder it
-/// changes to meanwhile.
-void holdStartFolder();
-
-/// Makes the folder that holdStartFolder took the current directory again.
-/// Gives false after printing why.
+/// Makes the folder the command was given in, which the names of its
+/// command line start from, the host's current folder again. Gives false
+/// after printing why.
 bool returnToStartFolder();
 
 /// The entry's name as the folder holds it, which differs from `entry` when

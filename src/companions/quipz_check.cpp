@@ -4,6 +4,7 @@
 #include "command/board_files.h"
 #include "command/companion.h"
 #include "command/quoting.h"
+#include "host/host_file.h"
 #include "quipcheck/quip_check.h"
 #include "runtime/ascii_case.h"
 
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 namespace {
 
@@ -34,19 +34,14 @@ constexpr const char* usage =
 
 constexpr const char* standardInputName = "(standard input)";
 
-bool sameFolder(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Where the file named comes from, once its folder is entered; `start` is
-// the folder the check started in, the display folder where a run reads its
-// quip file.
-QuipFilePlace placeOf(const NamedFile& file, const struct stat& start) {
+// Where the file named comes from, once its folder is entered; the folder
+// the check started in is the display folder where a run reads its quip
+// file.
+QuipFilePlace placeOf(const NamedFile& file) {
     if (sameIgnoringCase(entryAsFound(file.entry).c_str(), quipFileName)) {
         return QuipFilePlace::quipFile;
     }
-    struct stat here;
-    bool inStart = file.folder.empty() || (stat(".", &here) == 0 && sameFolder(here, start));
+    bool inStart = file.folder.empty() || hostInStartFolder();
     return inStart ? QuipFilePlace::displayFolder : QuipFilePlace::elsewhere;
 }
 
@@ -70,8 +65,6 @@ int main(int argc, char** argv) {
     if (named == "-") {
         reading = readQuipInput();
     } else {
-        struct stat start {};
-        bool started = stat(".", &start) == 0;
         NamedFile file;
         if (!enterFolderOf(named, file)) {
             return statusCannotRead;
@@ -79,7 +72,7 @@ int main(int argc, char** argv) {
         // Commands in the findings name the file as the folder holds it.
         commandName = shownAsFound(file);
         shown = quotedName(commandName);
-        place = started ? placeOf(file, start) : QuipFilePlace::elsewhere;
+        place = placeOf(file);
         entry = file.entry;
         reading = readQuipFile(file.entry);
     }

@@ -410,9 +410,6 @@ int main(int argc, char** argv) {
         return status;
     }
     discardUnfinishedAtEnd();
-    // The names are taken from this folder, whichever folder a source or
-    // the output was found in.
-    holdStartFolder();
     Import import(settings);
     if (import.readSources(sources) == 0) {
         printError(sources.size() == 1 ? "the source cannot be read; nothing written"

@@ -264,9 +264,6 @@ int main(int argc, char** argv) {
     if (exporting && !readExportRequest(ansi, toGiven, to, outputGiven, output, noSauce, request)) {
         return statusCannotRead;
     }
-    // The output's name starts in the folder the command was given in, not
-    // in the display file's.
-    holdStartFolder();
     NamedFile file;
     std::vector<std::uint8_t> bytes;
     std::optional<HostFileIdentity> displayFile;

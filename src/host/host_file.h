@@ -27,7 +27,38 @@ struct HostWrite {
     std::uint8_t code;  ///< 0, or the failure's code; 101 when fewer were stored
 };
 
-/// What the lookup of a file name in the current directory finds.
+// The names below are taken in the host's current folder: the process's
+// current directory until hostEnterFolder enters another. On POSIX systems
+// the host holds that folder open and the process's own current directory
+// never changes, so that no path is ever walked by the kernel, which would
+// follow any account's links. The Windows host changes the current
+// directory itself, which no other program may rename meanwhile.
+
+/// Makes the folder `path` names the current folder of every call here:
+/// walked from the current folder (from the root when absolute) one folder
+/// at a time, a link followed only where file_rules.h trusts it. Gives 0,
+/// or the failure's code with errno set; the current folder stays then.
+std::uint8_t hostEnterFolder(const char* path);
+
+/// Makes the folder the process started in the current folder again. Gives
+/// 0, or the failure's code with errno set.
+std::uint8_t hostReturnToStartFolder();
+
+/// Whether the current folder is the folder the process started in.
+bool hostInStartFolder();
+
+/// Whether `name` of the current folder is a folder, past the links the
+/// rules trust (the lookup of hostFindName).
+bool hostIsFolder(const char* name, std::uint8_t* scratch, std::size_t scratchSize);
+
+/// Calls `visit` with every entry of the current folder whose name matches
+/// `name` ignoring case. `scratch` is room for reading the folder. Gives 0,
+/// or the failure's code with errno set.
+std::uint8_t hostForEachCaseVariant(const char* name,
+                                    void (*visit)(const char* entry, void* context), void* context,
+                                    std::uint8_t* scratch, std::size_t scratchSize);
+
+/// What the lookup of a file name in the current folder finds.
 enum class HostLookup : std::uint8_t {
     exact,       ///< an entry of that very name (or one the folder will not show: the open tells)
     caseVariant, ///< no such entry, but exactly one that matches it ignoring case
@@ -35,7 +66,7 @@ enum class HostLookup : std::uint8_t {
     ambiguous,   ///< no such entry, and several that match it ignoring case
 };
 
-/// Finds the entry of the current directory that the calls below use for
+/// Finds the entry of the current folder that the calls below use for
 /// `name`, and copies its name to `found` (room for `foundSize` bytes, cut
 /// to fit): `name` itself when it is there or missing, the one case variant
 /// otherwise. Where the host finds names regardless of case by itself, the
@@ -43,7 +74,7 @@ enum class HostLookup : std::uint8_t {
 HostLookup hostFindName(const char* name, char* found, std::size_t foundSize, std::uint8_t* scratch,
                         std::size_t scratchSize);
 
-/// Opens the existing file `name` of the current directory for reading only.
+/// Opens the existing file `name` of the current folder for reading only.
 /// Where the exact name is missing, a single entry that matches it ignoring
 /// case is used instead (the lookup of hostFindName). `scratch` is room for
 /// reading the directory. A directory is refused with code 5, as is a link
@@ -58,7 +89,7 @@ HostOpen hostOpenExisting(const char* name, std::uint8_t* scratch, std::size_t s
 /// releases it.
 HostOpen hostOpenToLook(const char* name, std::uint8_t* scratch, std::size_t scratchSize);
 
-/// Opens `name` of the current directory for writing a new content of it
+/// Opens `name` of the current folder for writing a new content of it
 /// (an existing file is found as hostOpenExisting finds it). Where the host
 /// can, the bytes go to a new file beside it, which hostFinish puts in its
 /// place at once: until then the old file is whole, and afterwards the new

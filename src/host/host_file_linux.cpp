@@ -90,7 +90,7 @@ struct Lookup {
     int error;
 };
 
-// Finds the entry of the current directory that stands for `name`: the
+// Finds the entry of the current folder that stands for `name`: the
 // entry of that very name, or else the one entry that matches it ignoring
 // case, whose name goes to `variant` (room for NAME_MAX + 1). `look` is what
 // the caller does with an entry (looks at it, or opens it): it gives 0 or an
@@ -103,7 +103,7 @@ Lookup lookUp(const char* name, Look look, char* variant, std::uint8_t* scratch,
     if (error != ENOENT) {
         return {HostLookup::exact, error};
     }
-    int dir = openAtRetrying(AT_FDCWD, ".", O_RDONLY | O_DIRECTORY);
+    int dir = openAtRetrying(currentFolder(), ".", O_RDONLY | O_DIRECTORY);
     if (dir < 0) {
         return {HostLookup::missing, ENOENT};
     }
@@ -487,14 +487,15 @@ struct Target {
     struct stat status {}; ///< st_mode 0 where there is no such file yet
 };
 
-// Finds the file `name` of the current directory, or its one case variant,
+// Finds the file `name` of the current folder, or its one case variant,
 // past the links the run trusts. Gives 0 or an errno.
 int locate(const char* name, Target& target, std::uint8_t* scratch, std::size_t scratchSize) {
     char variant[NAME_MAX + 1];
     Lookup found = lookUp(
         name,
         [&](const char* entry) {
-            return errorOf(statAtRetrying(AT_FDCWD, entry, target.status, AT_SYMLINK_NOFOLLOW));
+            return errorOf(
+                statAtRetrying(currentFolder(), entry, target.status, AT_SYMLINK_NOFOLLOW));
         },
         variant, scratch, scratchSize);
     if (found.error == ENOENT) {
@@ -630,6 +631,71 @@ std::uint8_t putInPlace(int fd) {
 
 } // namespace
 
+std::uint8_t hostEnterFolder(const char* path) {
+    Place place;
+    struct stat status;
+    int error = 0;
+    // "dir" and "dir/" both name the folder: the walk ends at "." in it.
+    std::size_t length = std::strlen(path);
+    char folderPath[PATH_MAX];
+    if (length + 2 > sizeof folderPath) {
+        error = ENAMETOOLONG;
+    } else {
+        std::memcpy(folderPath, path, length);
+        folderPath[length] = '/';
+        folderPath[length + 1] = '\0';
+        error = followPath(place, folderPath, status);
+    }
+    if (error == 0 && (status.st_mode == 0 || !S_ISDIR(status.st_mode))) {
+        error = status.st_mode == 0 ? ENOENT : ENOTDIR;
+    }
+    if (error != 0) {
+        closeFolder(place.folder);
+        errno = error;
+        return ioCodeForErrno(error == ENOENT ? ENOTDIR : error, IoDirection::reading);
+    }
+    // The folder of a replacement under way stays open for it.
+    setCurrentFolder(place.folder, replacing != 0 ? replacement.folder : AT_FDCWD);
+    return 0;
+}
+
+std::uint8_t hostReturnToStartFolder() {
+    setCurrentFolder(AT_FDCWD, replacing != 0 ? replacement.folder : AT_FDCWD);
+    return 0;
+}
+
+bool hostInStartFolder() {
+    struct stat here;
+    struct stat start;
+    return currentFolder() == AT_FDCWD ||
+           (statFolder(currentFolder(), here) == 0 && statFolder(AT_FDCWD, start) == 0 &&
+            sameFile(here, start));
+}
+
+bool hostIsFolder(const char* name, std::uint8_t* scratch, std::size_t scratchSize) {
+    Target target;
+    bool folder = locate(name, target, scratch, scratchSize) == 0 && S_ISDIR(target.status.st_mode);
+    closeFolder(target.place.folder);
+    return folder;
+}
+
+std::uint8_t hostForEachCaseVariant(const char* name,
+                                    void (*visit)(const char* entry, void* context), void* context,
+                                    std::uint8_t* scratch, std::size_t scratchSize) {
+    int dir = openAtRetrying(currentFolder(), ".", O_RDONLY | O_DIRECTORY);
+    int error = errorOf(dir);
+    if (error == 0) {
+        error = forEachEntry(dir, scratch, scratchSize, [&](const char* entryName) {
+            if (sameIgnoringCase(entryName, name)) {
+                visit(entryName, context);
+            }
+        });
+        ::close(dir);
+    }
+    errno = error;
+    return error == 0 ? 0 : ioCodeForErrno(error, IoDirection::reading);
+}
+
 HostLookup hostFindName(const char* name, char* found, std::size_t foundSize, std::uint8_t* scratch,
                         std::size_t scratchSize) {
     char variant[NAME_MAX + 1];
@@ -637,7 +703,7 @@ HostLookup hostFindName(const char* name, char* found, std::size_t foundSize, st
     Lookup lookup = lookUp(
         name,
         [&](const char* entry) {
-            return errorOf(statAtRetrying(AT_FDCWD, entry, status, AT_SYMLINK_NOFOLLOW));
+            return errorOf(statAtRetrying(currentFolder(), entry, status, AT_SYMLINK_NOFOLLOW));
         },
         variant, scratch, scratchSize);
     const char* text = lookup.found == HostLookup::caseVariant ? variant : name;

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
@@ -268,6 +271,89 @@ TEST_F(HostFileTest, AnExistingBulletinIsRewrittenUnderItsOwnCase) {
     EXPECT_EQ(writeWhole("QUIPZ.BBS", "new"), 0);
     EXPECT_EQ(readFile("quipz.bbs"), bytesOf("new"));
     EXPECT_FALSE(fileExists("QUIPZ.BBS"));
+}
+
+// The folder a companion enters is the host's own: the process's current
+// directory stays, and the names are taken in the folder that was walked,
+// even once it is renamed and another put under its name.
+class EnteredFolderTest : public HostFileTest {
+  protected:
+    void TearDown() override { hostReturnToStartFolder(); }
+};
+
+TEST_F(EnteredFolderTest, NamesAreTakenInTheFolderWalkedEvenOnceItIsSwapped) {
+    ASSERT_EQ(mkdir("quips", 0755), 0);
+    writeFile("quips/QUIPZ.TXT", "walked\r\n");
+    ASSERT_EQ(hostEnterFolder("quips"), 0);
+    EXPECT_FALSE(hostInStartFolder());
+    ASSERT_EQ(rename("quips", "quips.old"), 0);
+    ASSERT_EQ(mkdir("quips", 0755), 0);
+    writeFile("quips/QUIPZ.TXT", "planted\r\n");
+    EXPECT_EQ(readWhole("QUIPZ.TXT").text, "walked\r\n");
+    EXPECT_EQ(writeWhole("QUIPZ.BBS", "new"), 0);
+    EXPECT_EQ(readFile("quips.old/QUIPZ.BBS"), bytesOf("new"));
+    EXPECT_TRUE(hostIsFolder(".", scratch, sizeof scratch));
+
+    EXPECT_EQ(hostReturnToStartFolder(), 0);
+    EXPECT_TRUE(hostInStartFolder());
+    EXPECT_EQ(readWhole("quips/QUIPZ.TXT").text, "planted\r\n");
+    EXPECT_EQ(entries("."), (std::vector<std::string>{"quips", "quips.old"}));
+}
+
+TEST_F(EnteredFolderTest, PathsAreWalkedFromTheFolderEnteredOrFromTheRoot) {
+    ASSERT_EQ(mkdir("a", 0755), 0);
+    ASSERT_EQ(mkdir("a/b", 0755), 0);
+    ASSERT_EQ(symlink("a/b", "own"), 0); // the run's own link is followed
+    writeFile("a/b/QUIPZ.TXT", "b\r\n");
+    for (const std::string& path : {std::string("a/b"), std::string("a/b/"), std::string("./a//b"),
+                                    std::string("own"), dir.path() + "/a/b"}) {
+        SCOPED_TRACE(path);
+        ASSERT_EQ(hostReturnToStartFolder(), 0);
+        ASSERT_EQ(hostEnterFolder(path.c_str()), 0);
+        EXPECT_EQ(readWhole("QUIPZ.TXT").text, "b\r\n");
+    }
+    // From a/b, relative to it.
+    ASSERT_EQ(hostEnterFolder(".."), 0);
+    EXPECT_TRUE(hostIsFolder("b", scratch, sizeof scratch));
+    EXPECT_TRUE(hostIsFolder("B", scratch, sizeof scratch)) << "its one case variant";
+    EXPECT_FALSE(hostIsFolder("c", scratch, sizeof scratch));
+}
+
+TEST_F(EnteredFolderTest, WhatIsNoFolderIsRefusedAndTheFolderStays) {
+    ASSERT_EQ(mkdir("in", 0755), 0);
+    writeFile("in/QUIPZ.TXT", "in\r\n");
+    writeFile("file", "");
+    ASSERT_EQ(hostEnterFolder("in"), 0);
+    struct Refused {
+        const char* path;
+        int error;
+    };
+    for (Refused refused : {Refused{"../file", ENOTDIR}, Refused{"../missing", ENOENT},
+                            Refused{"../missing/deeper", ENOENT}}) {
+        SCOPED_TRACE(refused.path);
+        errno = 0;
+        EXPECT_EQ(hostEnterFolder(refused.path), 3);
+        EXPECT_EQ(errno, refused.error);
+        EXPECT_EQ(readWhole("QUIPZ.TXT").text, "in\r\n");
+    }
+}
+
+TEST_F(EnteredFolderTest, CaseVariantsAreListedInTheFolderEntered) {
+    ASSERT_EQ(mkdir("in", 0755), 0);
+    writeFile("in/quipz.txt", "");
+    writeFile("in/Quipz.Txt", "");
+    writeFile("quipz.TXT", "");
+    ASSERT_EQ(hostEnterFolder("in"), 0);
+    std::vector<std::string> names;
+    EXPECT_EQ(hostForEachCaseVariant(
+                  "QUIPZ.TXT",
+                  [](const char* name, void* list) {
+                      static_cast<std::vector<std::string>*>(list)->push_back(name);
+                  },
+                  &names, scratch, sizeof scratch),
+              0);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Quipz.Txt", "quipz.txt"}));
 }
 
 } // namespace

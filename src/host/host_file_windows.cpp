@@ -18,7 +18,9 @@
 #include "runtime/report_codes.h"
 
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <direct.h>
 #include <windows.h>
 
 namespace {
@@ -340,6 +342,70 @@ std::uint8_t copyInPlace(HANDLE from, const wchar_t* name) {
 }
 
 } // namespace
+
+namespace {
+
+// The folder the process started in, taken before the host first leaves it.
+wchar_t startFolder[32768];
+bool startFolderTaken = false;
+
+std::uint8_t folderCode(int error) {
+    return error == EACCES ? codeAccessDenied : codePathNotFound;
+}
+
+} // namespace
+
+// Windows lets no program rename a folder that is a process's current
+// directory, so the host enters a folder by making it that.
+std::uint8_t hostEnterFolder(const char* path) {
+    if (!startFolderTaken) {
+        if (::_wgetcwd(startFolder, static_cast<int>(std::size(startFolder))) == nullptr) {
+            return folderCode(errno);
+        }
+        startFolderTaken = true;
+    }
+    return ::_chdir(path) == 0 ? 0 : folderCode(errno);
+}
+
+std::uint8_t hostReturnToStartFolder() {
+    if (!startFolderTaken) {
+        return 0;
+    }
+    return ::_wchdir(startFolder) == 0 ? 0 : folderCode(errno);
+}
+
+bool hostInStartFolder() {
+    if (!startFolderTaken) {
+        return true;
+    }
+    wchar_t here[std::size(startFolder)];
+    return ::_wgetcwd(here, static_cast<int>(std::size(here))) != nullptr &&
+           CompareStringOrdinal(here, -1, startFolder, -1, TRUE) == CSTR_EQUAL;
+}
+
+bool hostIsFolder(const char* name, std::uint8_t*, std::size_t) {
+    DWORD attributes = GetFileAttributesA(name);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The system finds names regardless of case by itself: the one entry that
+// matches is the name's own.
+std::uint8_t hostForEachCaseVariant(const char* name,
+                                    void (*visit)(const char* entry, void* context), void* context,
+                                    std::uint8_t*, std::size_t) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(name, &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND ? 0
+                                             : reportCodeForWindowsError(error, WindowsIo::reading);
+    }
+    do {
+        visit(found.cFileName, context);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return 0;
+}
 
 HostLookup hostFindName(const char* name, char* found, std::size_t foundSize, std::uint8_t*,
                         std::size_t) {

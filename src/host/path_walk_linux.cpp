@@ -18,12 +18,29 @@ bool inProc(int folder) {
     return looked == 0 && system.f_type == PROC_SUPER_MAGIC;
 }
 
+int current = AT_FDCWD;
+
 void moveTo(Place& place, int folder) {
     closeFolder(place.folder);
     place.folder = folder;
 }
 
 } // namespace
+
+int currentFolder() {
+    return current;
+}
+
+void setCurrentFolder(int folder, int keep) {
+    if (folder == current) {
+        return;
+    }
+    int before = current;
+    current = folder;
+    if (before != AT_FDCWD && before != keep) {
+        ::close(before);
+    }
+}
 
 int setName(Place& place, const char* name, std::size_t length) {
     if (length > NAME_MAX) {
@@ -247,9 +264,11 @@ LastPart takeLast(Place& place, Walk& walk, struct stat& status, int& error) {
 
 } // namespace
 
-int followLinks(Place& place, struct stat& status) {
-    Walk walk;
-    std::memcpy(walk.path, place.name, std::strlen(place.name) + 1);
+namespace {
+
+// Walks what is left of `walk` from place.folder, as followLinks and
+// followPath say.
+int walkOn(Place& place, Walk& walk, struct stat& status) {
     for (;;) {
         Part part = nextPart(walk);
         int error = 0;
@@ -268,4 +287,29 @@ int followLinks(Place& place, struct stat& status) {
             return error;
         }
     }
+}
+
+} // namespace
+
+int followLinks(Place& place, struct stat& status) {
+    Walk walk;
+    std::memcpy(walk.path, place.name, std::strlen(place.name) + 1);
+    return walkOn(place, walk, status);
+}
+
+int followPath(Place& place, const char* path, struct stat& status) {
+    Walk walk;
+    std::size_t length = std::strlen(path);
+    if (length + 1 > sizeof walk.path) {
+        return ENAMETOOLONG;
+    }
+    std::memcpy(walk.path, path, length + 1);
+    if (path[0] == '/') {
+        int root = openRoot();
+        if (root < 0) {
+            return errno;
+        }
+        moveTo(place, root);
+    }
+    return walkOn(place, walk, status);
 }

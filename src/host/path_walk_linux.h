@@ -39,17 +39,27 @@ inline int giveUp(int fd, int error) {
     return -1;
 }
 
-/// Closes a folder's descriptor opened here; AT_FDCWD is left alone.
+/// The folder the host takes names in (hostEnterFolder): AT_FDCWD, the
+/// process's current directory, until a folder is entered.
+int currentFolder();
+
+/// Makes `folder`, a descriptor opened by a walk, the folder the host takes
+/// names in; AT_FDCWD makes it the process's current directory again. The
+/// descriptor it replaces is closed, unless `keep` is that descriptor.
+void setCurrentFolder(int folder, int keep);
+
+/// Closes a folder's descriptor opened here; AT_FDCWD and the current
+/// folder are left alone.
 inline void closeFolder(int folder) {
-    if (folder != AT_FDCWD) {
+    if (folder != AT_FDCWD && folder != currentFolder()) {
         ::close(folder);
     }
 }
 
-/// An entry of a folder: the folder, by a descriptor opened here (or
-/// AT_FDCWD, the current directory), and the entry's name in it.
+/// An entry of a folder: the folder, by a descriptor opened here (or the
+/// current folder), and the entry's name in it.
 struct Place {
-    int folder = AT_FDCWD;
+    int folder = currentFolder();
     char name[NAME_MAX + 1] = {};
     /// The entry is a link of /proc, which names an open file rather than
     /// a path (/dev/stdin leads to one): the kernel follows it.
@@ -83,3 +93,9 @@ Ownership ownershipOf(const struct stat& entry, const struct stat& folder);
 /// the run does not trust, ELOOP after too many, ENOENT or ENOTDIR for a
 /// folder on the way that is missing or is none.
 int followLinks(Place& place, struct stat& status);
+
+/// Walks `path` as followLinks walks a link's text, from place.folder, or
+/// from the root when it is absolute: each folder on the way opened as
+/// itself, each link followed only where file_rules.h trusts it. A path that
+/// ends in '/' ends at the folder itself, "." in it.
+int followPath(Place& place, const char* path, struct stat& status);
