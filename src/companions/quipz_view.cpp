@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr const char* usage =
+constexpr std::string_view usageHead =
     "Usage: quipz-view [OPTION]... [FILE]\n"
     "  or:  quipz-view --to FORMAT [-o OUTPUT] [OPTION]... [FILE]\n"
     "Show the display file FILE (QUIPZ.BBS by default) as a caller with an ANSI\n"
@@ -39,15 +39,14 @@ constexpr const char* usage =
     "Or write the same picture for a board that reads other codes.\n"
     "\n"
     "  -n, --no-pause       do not wait for a key at @PAUSE@\n"
-    "  -t, --to=FORMAT      write the file in FORMAT instead of showing it:\n"
-    "                         ansi     ANSI art, code page 437, with SAUCE\n"
-    "                         pcboard  @X colour codes, with SAUCE\n"
-    "                         pipe     pipe codes (|00-|31, |CL, |PA)\n"
-    "                         ctrl-a   Ctrl-A codes\n"
-    "                         utf8     ANSI art in UTF-8, for today's terminals\n"
+    "  -t, --to=FORMAT      write the file in FORMAT instead of showing it:\n";
+constexpr std::string_view usageFormatIndent = "                         ";
+constexpr std::size_t usageFormatNameWidth = 9;
+constexpr std::string_view usageOutput =
     "  -o, --output=OUTPUT  replace OUTPUT whole with it, not standard output;\n"
     "                         - is standard output\n"
-    "  -s, --no-sauce       leave out the SAUCE record of ansi and pcboard\n"
+    "  -s, --no-sauce       leave out the SAUCE record of ";
+constexpr std::string_view usageTail =
     "  -a, --ansi           the same as --to ansi\n"
     "  -h, --help           show this help and exit\n"
     "  -V, --version        show the version and exit\n"
@@ -55,6 +54,29 @@ constexpr const char* usage =
     "Exit status: 0 when the file was shown or written, 1 when the output could\n"
     "not be written, 2 when the file cannot be read (or is binary, or larger\n"
     "than 1 MiB) or the command line is wrong.\n";
+
+// The --help text, with a line for each format of the export and the
+// formats that have a SAUCE record, from the table of formats.
+std::string usageText() {
+    std::string usage(usageHead);
+    std::vector<const char*> withSauce;
+    for (const ExportFormatRow& row : exportFormats()) {
+        std::string name = row.name;
+        name.resize(std::max(usageFormatNameWidth, name.size() + 1), ' ');
+        usage += std::string(usageFormatIndent) + name + row.help + "\n";
+        if (row.sauceFileType != 0) {
+            withSauce.push_back(row.name);
+        }
+    }
+    usage += usageOutput;
+    for (std::size_t i = 0; i < withSauce.size(); ++i) {
+        usage += i == 0 ? "" : i + 1 == withSauce.size() ? " and " : ", ";
+        usage += withSauce[i];
+    }
+    usage += "\n";
+    usage += usageTail;
+    return usage;
+}
 
 constexpr auto pausePrompt = cp437("Press a key to go on");
 
@@ -255,7 +277,9 @@ int main(int argc, char** argv) {
     const CommandOption options[] = {{"to", 't', &to, &toGiven},
                                      {"output", 'o', &output, &outputGiven}};
     std::string named;
-    int status = readCommandLine(argc, argv, {flags, usage, "shown", "QUIPZ.BBS", options}, named);
+    const std::string usage = usageText();
+    int status =
+        readCommandLine(argc, argv, {flags, usage.c_str(), "shown", "QUIPZ.BBS", options}, named);
     if (status != statusGoOn) {
         return status;
     }

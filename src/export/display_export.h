@@ -5,6 +5,7 @@
 // pause where it pauses (where the format has one).
 #pragma once
 
+#include "export/dialect.h"
 #include "textmode/video_buffer.h"
 
 #include <cstddef>
@@ -23,6 +24,21 @@ enum class ExportFormat : std::uint8_t {
     utf8,    ///< the ANSI art with every character as UTF-8
 };
 
+/// A row of the table of formats: adding a format is a dialect of its own
+/// (export/dialect_NAME.cpp) and a row.
+struct ExportFormatRow {
+    ExportFormat format;
+    const char* name; ///< as the command line names it, in any letter case
+    /// The SAUCE FileType of the format's record (see sauce.h), or 0 for a
+    /// format that boards show a record of to their callers, which has none.
+    std::uint8_t sauceFileType;
+    const char* help; ///< what quipz-view's usage says of it
+    const DialectWriter* dialect;
+};
+
+/// The formats, in the order usage and messages list them.
+std::span<const ExportFormatRow> exportFormats();
+
 /// The format called `name` on the command line ("ansi", "pcboard", "pipe",
 /// "ctrl-a", "utf8"), in any letter case.
 std::optional<ExportFormat> exportFormatNamed(std::string_view name);
@@ -30,21 +46,8 @@ std::optional<ExportFormat> exportFormatNamed(std::string_view name);
 /// The formats' names as a message lists them: "ansi, pcboard, ..., utf8".
 std::string exportFormatNames();
 
-/// The SAUCE FileType of the format's record (1 ANSi, 4 PCBoard), or 0 for a
-/// format that boards show a record of to their callers, which has none.
+/// The format's sauceFileType.
 std::uint8_t sauceFileTypeOf(ExportFormat format);
-
-/// The SGR sequence that sets `attribute` as ANSI art writes it, which a PC
-/// ANSI terminal understands: "ESC[0;" then "1;" for a bright foreground,
-/// the foreground 30-37, the background 40-47, ";5" for blink, and "m".
-std::vector<std::uint8_t> ansiArtAttribute(TextAttribute attribute);
-
-/// The text stand-in for the code page 437 formats: the byte written for
-/// `byte` of the text, which is `byte` itself unless a caller's terminal
-/// would act on it rather than draw it (NUL, bell, backspace, tab, form
-/// feed, Ctrl-Z, escape). NUL, which the screen shows as a blank, is
-/// written as a blank; the others as 0xFE, a small square.
-std::uint8_t textStandIn(std::uint8_t byte);
 
 struct ExportedFile {
     std::vector<std::uint8_t> bytes;

@@ -1,0 +1,91 @@
+// The view's manual page against the table of formats: the formats --to
+// names, the entries of FORMATS and the formats --no-sauce speaks of are
+// the table's, in its order, so that a format added to the table and left
+// out of the page (or the other way round) fails here.
+
+#include "export/display_export.h"
+#include "export/view_manual_page.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> pageLines() {
+    std::vector<std::string> lines;
+    std::string_view page = viewManualPage;
+    while (!page.empty()) {
+        std::size_t end = page.find('\n');
+        lines.emplace_back(page.substr(0, end));
+        page = end == page.npos ? std::string_view() : page.substr(end + 1);
+    }
+    return lines;
+}
+
+// The word a ".B" or ".BR" line sets in bold, as the reader sees it, or "".
+std::string boldWord(const std::string& line) {
+    std::string_view rest;
+    if (line.starts_with(".B ")) {
+        rest = std::string_view(line).substr(3);
+    } else if (line.starts_with(".BR ")) {
+        rest = std::string_view(line).substr(4);
+    } else {
+        return "";
+    }
+    std::string word(rest.substr(0, rest.find(' ')));
+    for (std::size_t at; (at = word.find("\\-")) != word.npos;) {
+        word.replace(at, 2, "-");
+    }
+    return word;
+}
+
+// The bold words of the lines after the first that starts with `from`, up
+// to the first after it that starts with `to`.
+std::vector<std::string> boldWordsBetween(const std::vector<std::string>& lines,
+                                          std::string_view from, std::string_view to) {
+    std::vector<std::string> words;
+    auto at = std::find_if(lines.begin(), lines.end(),
+                           [from](const std::string& line) { return line.starts_with(from); });
+    EXPECT_NE(at, lines.end()) << from;
+    for (++at; at < lines.end() && !at->starts_with(to); ++at) {
+        if (std::string word = boldWord(*at); !word.empty()) {
+            words.push_back(word);
+        }
+    }
+    return words;
+}
+
+TEST(ManualPage, ListsTheFormatsOfTheTable) {
+    std::vector<std::string> names;
+    std::vector<std::string> withSauce;
+    for (const ExportFormatRow& row : exportFormats()) {
+        names.push_back(row.name);
+        if (row.sauceFileType != 0) {
+            withSauce.push_back(row.name);
+        }
+    }
+    std::vector<std::string> lines = pageLines();
+
+    EXPECT_EQ(boldWordsBetween(lines, "instead of showing it:", "(in any letter case"), names)
+        << "the formats of --to";
+    EXPECT_EQ(boldWordsBetween(lines, ".BR \\-s \", \" \\-\\-no\\-sauce", ".TP"), withSauce)
+        << "the formats of --no-sauce";
+
+    // Each entry of FORMATS is a .TP, its format's name in bold on the line
+    // after it.
+    std::vector<std::string> entries;
+    auto section = std::find(lines.begin(), lines.end(), ".SH FORMATS");
+    ASSERT_NE(section, lines.end());
+    for (auto at = section + 1; at + 1 < lines.end() && !at->starts_with(".S"); ++at) {
+        if (*at == ".TP") {
+            entries.push_back(boldWord(at[1]));
+        }
+    }
+    EXPECT_EQ(entries, names) << "the entries of FORMATS";
+}
+
+} // namespace
