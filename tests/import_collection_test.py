@@ -62,7 +62,13 @@ TRANSLITERATIONS = {
     "Ð": "D", "ð": "d", "Đ": "D", "đ": "d", "Ħ": "H", "ħ": "h", "ı": "i", "Ŀ": "L", "ŀ": "l",
     "Ł": "L", "ł": "l", "Ø": "O", "ø": "o", "Ŧ": "T", "ŧ": "t", "ſ": "s", "Þ": "Th", "þ": "th",
     "Œ": "OE", "œ": "oe", "Ĳ": "IJ", "ĳ": "ij",
+    # Symbols with a plain fallback, and the Greek letters code page 437
+    # draws with its sharp s and micro sign.
+    "€": "EUR", "©": "(c)", "®": "(R)", "×": "x", "¾": "3/4", "‰": "o/oo", "‱": "o/ooo",
+    "\u2044": "/",
 }
+# Fallbacks that are code page 437 bytes beyond ASCII.
+BYTE_FALLBACKS = {"\u03b2": b"\xe1", "\u03bc": b"\xe6", "\u2022": b"\xf9"}
 
 LETTER_RANGES = (range(0x00C0, 0x0250), range(0x1E00, 0x1F00))
 
@@ -88,8 +94,10 @@ def char_bytes(c):
         return bytes([o])
     if c in TRANSLITERATIONS:
         return TRANSLITERATIONS[c].encode("ascii")
+    if c in BYTE_FALLBACKS:
+        return BYTE_FALLBACKS[c]
     if c in CONTROL_GLYPHS:
-        raise Unusable(f"U+{o:04X}")
+        return compatibility_form(c)
     try:
         return c.encode("cp437")
     except UnicodeEncodeError:
@@ -101,7 +109,21 @@ def char_bytes(c):
                 return char_bytes(d[0])
             except Unusable:
                 pass  # the letter itself is named
-    raise Unusable(f"U+{o:04X}")
+    return compatibility_form(c)
+
+
+def compatibility_form(c):
+    """Unicode's compatibility decomposition where code page 437 shows all of
+    it, its marks dropped; not a spacing accent (a blank and a mark)."""
+    d = unicodedata.normalize("NFKD", c)
+    if d != c and not d.startswith(" ") and unicodedata.normalize("NFC", d) != c:
+        try:
+            out = b"".join(char_bytes(x) for x in unicodedata.normalize("NFC", d) if not is_mark(x))
+            if out.strip(b" "):
+                return out
+        except Unusable:
+            pass
+    raise Unusable(f"U+{ord(c):04X}")
 
 
 def convert_utf8(text):
@@ -407,6 +429,15 @@ def test_characters(programs, scratch):
     characters += [bytes([b]).decode("cp437") for b in range(0x80, 0xFF)]
     characters += list(TRANSLITERATIONS) + list(CONTROL_GLYPHS)
     characters += ["\U0001F600", "\u4e2d", "\u20ac", "\u2122", "\ufffd", "\u0085", "\u0180"]
+    characters += list(BYTE_FALLBACKS)
+    # What has a compatibility decomposition: the symbols of the BMP (not the
+    # Hangul syllables, whose decomposition is canonical), mathematical
+    # letters and enclosed ones.
+    compatible = [c for r in (range(0xA0, 0xAC00), range(0xD7A4, 0xD800), range(0xE000, 0x10000),
+                              range(0x1D400, 0x1D800), range(0x1F100, 0x1F200))
+                  for c in map(chr, r) if unicodedata.normalize("NFKD", c)
+                  != unicodedata.normalize("NFD", c)]
+    characters += compatible
     # Combining marks after a letter, a letter with marks of its own, a
     # digit and nothing.
     characters += ["e\u0301", "n\u0303", "A\u030a", "u\u0308\u0301", "s\u030c", "\u00e9\u0308",
@@ -430,25 +461,65 @@ def test_characters(programs, scratch):
         text += f"C{k:04d} {c}\nfine\n\n"
         skips[line] = what
         line += 3
-    source = os.path.join(scratch, "characters.txt")
-    open(source, "w", encoding="utf-8").write(text)
     print(f"{len(good)} characters with a code page 437 form, {len(bad)} without")
+    # The same text in UTF-8 and, as Notepad saves "Unicode", in UTF-16 of
+    # either byte order with its byte-order mark, which alone tells it.
+    for name, data in (("characters.txt", text.encode("utf-8")),
+                       ("characters-le.txt", b"\xff\xfe" + text.encode("utf-16-le")),
+                       ("characters-be.txt", b"\xfe\xff" + text.encode("utf-16-be"))):
+        open(os.path.join(scratch, name), "wb").write(data)
+        imported(programs, scratch, [name], quips, skips, name)
 
+
+def imported(programs, scratch, sources, quips, skips, what):
+    """Imports `sources` over as many days as it takes to show `quips`;
+    checks that they are the quips written and that each line of `skips`
+    is named with its reason."""
     written, said = set(), {}
     for d in range(-(-len(quips) // 50)):
-        result = programs.day([source], FIRST_DAY + datetime.timedelta(days=d), scratch,
+        result = programs.day(sources, FIRST_DAY + datetime.timedelta(days=d), scratch,
                               verbose=True)
         written |= set(pairs_of(result.stdout)[1])
-        for found in re.finditer(r"^.*characters\.txt:(\d+): skipped: (.*)$",
-                                 result.stderr.decode(), re.M):
+        for found in re.finditer(r"^.*:(\d+): skipped: (.*)$", result.stderr.decode(), re.M):
             said[int(found.group(1))] = found.group(2)
     missed = sorted(quips ^ written)
-    verdict(not missed, "each character becomes what the reading makes of it",
+    verdict(not missed, f"{what}: each character becomes what the reading makes of it",
             "; ".join(repr(q) for q in missed[:4]))
-    wrong = {line: (what, said.get(line)) for line, what in skips.items()
-             if not (said.get(line) or "").startswith(what)}
-    verdict(not wrong, "each character without a form is named at its line",
+    wrong = {line: (reason, said.get(line)) for line, reason in skips.items()
+             if not (said.get(line) or "").startswith(reason)}
+    verdict(not wrong, f"{what}: each character without a form is named at its line",
             str(sorted(wrong.items())[:4]))
+
+
+# Each 8-bit code page --encoding takes, by one of its names in some letter
+# case, with Python's codec of it: the reading decodes by the codec, then
+# converts as it converts UTF-8.
+CODE_PAGES = (("CP850", "cp850"), ("cp852", "cp852"), ("Windows-1252", "cp1252"),
+              ("cp1252", "cp1252"), ("latin1", "latin_1"), ("ISO-8859-1", "latin_1"),
+              ("iso-8859-2", "iso8859_2"), ("ISO-8859-15", "iso8859_15"))
+
+
+def test_code_pages(programs, scratch):
+    for option, codec in CODE_PAGES:
+        text, quips, skips = b"", set(), {}
+        for k, byte in enumerate(range(0x80, 0x100)):
+            setup = b"X%02X " % byte + bytes([byte]) + b" x"
+            text += setup + b"\nfine\n\n"
+            try:
+                decoded = setup.decode(codec)
+            except UnicodeDecodeError:
+                skips[3 * k + 1] = f"byte 0x{byte:02X}, which"
+                continue
+            try:
+                pair = (convert_utf8(decoded), b"fine")
+                check_line(pair[0])
+                quips.add(pair)
+            except Unusable as unusable:
+                skips[3 * k + 1] = unusable.what
+        name = f"page-{option}.txt"
+        open(os.path.join(scratch, name), "wb").write(text)
+        imported(programs, scratch, ["--encoding", option, name], quips, skips,
+                 f"--encoding {option}")
 
 
 def main():
@@ -471,6 +542,7 @@ def main():
     with tempfile.TemporaryDirectory() as scratch:
         test_collection(programs, scratch, packages)
         test_characters(programs, scratch)
+        test_code_pages(programs, scratch)
     print(f"{passed} passed, {failures} failed")
     return 1 if failures else 0
 

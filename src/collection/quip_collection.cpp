@@ -3,9 +3,11 @@
 #include "command/companion.h"
 #include "command/quoting.h"
 #include "displaycode/display_codes.h"
+#include "runtime/ascii_case.h"
 #include "textfile/line_file.h"
 #include "textmode/code_page_437.h"
 #include "unicode/binary_sample.h"
+#include "unicode/utf16_text.h"
 #include "unicode/utf8.h"
 
 #include <algorithm>
@@ -195,7 +197,7 @@ struct Fault {
     std::string detail;
 };
 
-Fault faultOf(const ConvertedLine& line) {
+Fault faultOf(const ConvertedLine& line, TextEncoding encoding) {
     char32_t c = line.character;
     switch (line.fault) {
     case LineFault::controlCharacter:
@@ -210,6 +212,9 @@ Fault faultOf(const ConvertedLine& line) {
         return {SkipReason::unmappable, codePoint(c) + ", which code page 437 has no form of"};
     case LineFault::notUtf8:
         return {SkipReason::notUtf8, "byte 0x" + hex(c, 2) + ", which is not UTF-8"};
+    case LineFault::undefinedByte:
+        return {SkipReason::undefinedByte,
+                "byte 0x" + hex(c, 2) + ", which " + encodingName(encoding) + " leaves undefined"};
     case LineFault::none:
         break;
     }
@@ -307,16 +312,59 @@ const char* formatName(CollectionFormat format) {
     return "";
 }
 
+namespace {
+
+// The names --encoding takes, in any letter case; each encoding's first is
+// the one the messages give.
+struct EncodingName {
+    const char* name;
+    TextEncoding encoding;
+};
+
+constexpr auto encodingNames = std::to_array<EncodingName>({
+    {"utf-8", TextEncoding::utf8},
+    {"utf-16", TextEncoding::utf16},
+    {"cp437", TextEncoding::codePage437},
+    {"cp850", TextEncoding::codePage850},
+    {"cp852", TextEncoding::codePage852},
+    {"cp1252", TextEncoding::windows1252},
+    {"windows-1252", TextEncoding::windows1252},
+    {"latin1", TextEncoding::latin1},
+    {"iso-8859-1", TextEncoding::latin1},
+    {"iso-8859-2", TextEncoding::latin2},
+    {"latin2", TextEncoding::latin2},
+    {"iso-8859-15", TextEncoding::latin9},
+    {"latin9", TextEncoding::latin9},
+});
+
+} // namespace
+
 const char* encodingName(TextEncoding encoding) {
-    switch (encoding) {
-    case TextEncoding::utf8:
-        return "utf-8";
-    case TextEncoding::codePage437:
-        return "cp437";
-    case TextEncoding::latin1:
-        return "latin1";
+    for (const EncodingName& entry : encodingNames) {
+        if (entry.encoding == encoding) {
+            return entry.name;
+        }
     }
     return "";
+}
+
+std::optional<TextEncoding> encodingNamed(const std::string& name) {
+    for (const EncodingName& entry : encodingNames) {
+        if (sameIgnoringCase(name.c_str(), entry.name)) {
+            return entry.encoding;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string knownEncodings() {
+    std::string list;
+    for (const EncodingName& entry : encodingNames) {
+        if (std::strcmp(encodingName(entry.encoding), entry.name) == 0) {
+            list += (list.empty() ? "" : ", ") + std::string(entry.name);
+        }
+    }
+    return list;
 }
 
 const char* skipReasonCounted(SkipReason reason) {
@@ -337,6 +385,8 @@ const char* skipReasonCounted(SkipReason reason) {
         return "with a character code page 437 lacks";
     case SkipReason::notUtf8:
         return "not UTF-8";
+    case SkipReason::undefinedByte:
+        return "with a byte the encoding leaves undefined";
     case SkipReason::malformedColourCode:
         return "with a malformed colour code";
     case SkipReason::readsAsUtf8:
@@ -367,6 +417,10 @@ struct QuipCollection::Source {
     CollectionFormat format = CollectionFormat::quipz;
     LineSplitter lines;
     Utf8Validator utf8;
+    // UTF-16 text is read as the UTF-8 it is made into.
+    bool utf16 = false;
+    Utf16Decoder utf16Text;
+    std::vector<std::uint8_t> decoded;
 
     // The entry under way: its first line, its lines of text (from the
     // first to the last, empty ones between included), and the first two
@@ -501,6 +555,18 @@ struct QuipCollection::Source {
     void start(bool whole) {
         started = true;
         std::span<const std::uint8_t> sample(head);
+        // UTF-16, told or by its byte-order mark: the NUL bytes of its
+        // ASCII make no binary file of it.
+        utf16 = rules.encoding ? *rules.encoding == TextEncoding::utf16 : startsAsUtf16(head);
+        if (utf16) {
+            utf16Text.feed(head, decoded);
+            if (whole) {
+                utf16Text.finish(decoded);
+            }
+            head.swap(decoded);
+            decoded.clear();
+            sample = head;
+        }
         if (looksBinary(sample.first(std::min(sample.size(), binarySampleSize)))) {
             binary = true;
             return;
@@ -525,9 +591,36 @@ struct QuipCollection::Source {
             }
             start(false);
         }
-        if (!binary) {
-            read(bytes);
+        if (binary) {
+            return;
         }
+        if (utf16) {
+            decoded.clear();
+            utf16Text.feed(bytes, decoded);
+            bytes = decoded;
+        }
+        read(bytes);
+    }
+
+    // Ends the text, read to its end.
+    void finish() {
+        if (!started) {
+            start(true);
+        } else if (utf16 && !binary) {
+            decoded.clear();
+            utf16Text.finish(decoded);
+            read(decoded);
+        }
+    }
+
+    // The encoding the source's text is read in, as the messages name it;
+    // what its lines are converted from is utf-8 for UTF-16.
+    TextEncoding encoding() const {
+        if (utf16) {
+            return TextEncoding::utf16;
+        }
+        return rules.encoding.value_or(utf8.valid() ? TextEncoding::utf8
+                                                    : TextEncoding::codePage437);
     }
 };
 
@@ -554,8 +647,7 @@ bool QuipCollection::binary() const {
 }
 
 void QuipCollection::addCandidate(Source& source, const Candidate& candidate) {
-    TextEncoding encoding = rules_.encoding.value_or(
-        source.utf8.valid() ? TextEncoding::utf8 : TextEncoding::codePage437);
+    TextEncoding encoding = source.encoding();
     Quip quip;
     std::array<std::pair<std::string*, const std::string*>, 2> lines{
         {{&quip.setup, &candidate.setup}, {&quip.punch, &candidate.punch}}};
@@ -563,7 +655,7 @@ void QuipCollection::addCandidate(Source& source, const Candidate& candidate) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         ConvertedLine converted = convertLine(bytesOf(*lines[i].second), encoding);
         if (converted.fault != LineFault::none) {
-            Fault fault = faultOf(converted);
+            Fault fault = faultOf(converted, encoding);
             source.skip(lineNumbers[i], fault.reason, std::move(fault.detail));
             return;
         }
@@ -595,9 +687,7 @@ void QuipCollection::addCandidate(Source& source, const Candidate& candidate) {
 
 SourceSummary QuipCollection::endSource() {
     Source& source = *source_;
-    if (!source.started) {
-        source.start(true);
-    }
+    source.finish();
     SourceSummary summary;
     summary.binary = source.binary;
     if (!source.binary) {
@@ -608,8 +698,7 @@ SourceSummary QuipCollection::endSource() {
             addCandidate(source, candidate);
         }
         summary.format = source.format;
-        summary.encoding = rules_.encoding.value_or(
-            source.utf8.valid() ? TextEncoding::utf8 : TextEncoding::codePage437);
+        summary.encoding = source.encoding();
         summary.entries = source.entries;
         summary.usable = quips_.size() - quipsBefore;
         summary.ctrlZLine = source.lines.ctrlZLine();

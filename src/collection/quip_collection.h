@@ -28,6 +28,11 @@ enum class CollectionFormat : std::uint8_t {
 const char* formatName(CollectionFormat format);
 /// The encoding's name as the command line and the messages give it.
 const char* encodingName(TextEncoding encoding);
+/// The encoding that `name` (an encodingName() or an alias of one, such as
+/// windows-1252 for cp1252, in any letter case) stands for.
+std::optional<TextEncoding> encodingNamed(const std::string& name);
+/// Every encodingName(), as a message lists them.
+std::string knownEncodings();
 
 struct ReadingRules {
     /// The format of every source; found from each source's content when
@@ -76,12 +81,13 @@ enum class SkipReason : std::uint8_t {
     controlGlyph,
     unmappable,
     notUtf8,
+    undefinedByte,
     malformedColourCode,
     readsAsUtf8,
     boardCode,
     duplicate,
 };
-inline constexpr std::size_t skipReasonCount = 12;
+inline constexpr std::size_t skipReasonCount = 13;
 
 /// The plain words for a reason, after a count of entries ("duplicate").
 const char* skipReasonCounted(SkipReason reason);

@@ -33,7 +33,9 @@ constexpr const char* usage =
     "\n"
     "  -o, --output=FILE      replace FILE, not QUIPZ.TXT; - is standard output\n"
     "  -f, --format=FORMAT    read every SOURCE as fortune, paragraphs or quipz\n"
-    "  -e, --encoding=CODE    read every SOURCE in CODE: utf-8, cp437 or latin1\n"
+    "  -e, --encoding=CODE    read every SOURCE in CODE: utf-8, utf-16, cp437,\n"
+    "                         cp850, cp852, cp1252, latin1, iso-8859-2 or\n"
+    "                         iso-8859-15\n"
     "  -w, --width=N          use quips whose lines fit N columns (1-80; 70)\n"
     "  -s, --seed=TEXT        draw the order from TEXT, not from the default seed\n"
     "  -d, --date=YYYY-MM-DD  make that day's file, not today's\n"
@@ -64,8 +66,6 @@ struct SourceRead {
 
 constexpr CollectionFormat formats[] = {CollectionFormat::fortune, CollectionFormat::paragraphs,
                                         CollectionFormat::quipz};
-constexpr TextEncoding encodings[] = {TextEncoding::utf8, TextEncoding::codePage437,
-                                      TextEncoding::latin1};
 
 // The one of `values` that `nameOf` calls `name`, in `picked`.
 template <typename Value, std::size_t count>
@@ -106,9 +106,9 @@ int readSettings(int argc, char** argv, Settings& settings, std::vector<std::str
                         ": fortune, paragraphs or quipz");
         return statusCannotRead;
     }
-    if (encodingGiven && !pickByName(encoding, encodings, encodingName, settings.rules.encoding)) {
-        printUsageError("unknown encoding " + quotedName(encoding, Quotes::always) +
-                        ": utf-8, cp437 or latin1");
+    if (encodingGiven && !(settings.rules.encoding = encodingNamed(encoding))) {
+        printUsageError("unknown encoding " + quotedName(encoding, Quotes::always) + ": " +
+                        knownEncodings());
         return statusCannotRead;
     }
     if (widthGiven) {

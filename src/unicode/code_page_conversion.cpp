@@ -1,6 +1,8 @@
 #include "unicode/code_page_conversion.h"
 
 #include "textmode/code_page_437.h"
+#include "unicode/compatibility_forms.h"
+#include "unicode/eight_bit_code_pages.h"
 #include "unicode/utf8.h"
 
 #include <algorithm>
@@ -12,82 +14,96 @@ namespace {
 // typographic quotes, dashes and the minus, the ellipsis, the Unicode
 // spaces (the no-break space too: code page 437 has it as 0xFF, but 0xFF is
 // the telnet protocol's escape byte, which some boards pass on badly),
-// invisible characters, and the Latin letters that carry their mark in the
-// letter itself, so that Unicode gives them no decomposition.
+// invisible characters, the Latin letters that carry their mark in the
+// letter itself, so that Unicode gives them no decomposition, and the
+// symbols with a plain fallback: the euro, copyright and trade marks, the
+// bullet, and the Greek letters that code page 437 draws with its own.
 struct Transliteration {
     char32_t character;
     const char* text;
 };
 
 constexpr auto transliterations = std::to_array<Transliteration>({
-    {0x00A0, " "},   // no-break space
-    {0x00AD, ""},    // soft hyphen, a hint for breaking the line
-    {0x00B4, "'"},   // acute accent, typed as an apostrophe
-    {0x00D0, "D"},   // eth
-    {0x00D8, "O"},   // O with stroke
-    {0x00DE, "Th"},  // thorn
-    {0x00F0, "d"},   // eth
-    {0x00F8, "o"},   // o with stroke
-    {0x00FE, "th"},  // thorn
-    {0x0110, "D"},   // D with stroke
-    {0x0111, "d"},   // d with stroke
-    {0x0126, "H"},   // H with stroke
-    {0x0127, "h"},   // h with stroke
-    {0x0131, "i"},   // dotless i
-    {0x0132, "IJ"},  // ligature IJ
-    {0x0133, "ij"},  // ligature ij
-    {0x013F, "L"},   // L with middle dot
-    {0x0140, "l"},   // l with middle dot
-    {0x0141, "L"},   // L with stroke
-    {0x0142, "l"},   // l with stroke
-    {0x0152, "OE"},  // ligature OE
-    {0x0153, "oe"},  // ligature oe
-    {0x0166, "T"},   // T with stroke
-    {0x0167, "t"},   // t with stroke
-    {0x017F, "s"},   // long s
-    {0x02BC, "'"},   // modifier letter apostrophe
-    {0x1680, " "},   // ogham space mark
-    {0x2000, " "},   // en quad
-    {0x2001, " "},   // em quad
-    {0x2002, " "},   // en space
-    {0x2003, " "},   // em space
-    {0x2004, " "},   // three-per-em space
-    {0x2005, " "},   // four-per-em space
-    {0x2006, " "},   // six-per-em space
-    {0x2007, " "},   // figure space
-    {0x2008, " "},   // punctuation space
-    {0x2009, " "},   // thin space
-    {0x200A, " "},   // hair space
-    {0x200B, ""},    // zero width space
-    {0x200C, ""},    // zero width non-joiner
-    {0x200D, ""},    // zero width joiner
-    {0x2010, "-"},   // hyphen
-    {0x2011, "-"},   // non-breaking hyphen
-    {0x2012, "-"},   // figure dash
-    {0x2013, "-"},   // en dash
-    {0x2014, "-"},   // em dash
-    {0x2015, "-"},   // horizontal bar
-    {0x2018, "'"},   // left single quotation mark
-    {0x2019, "'"},   // right single quotation mark
-    {0x201A, "'"},   // single low-9 quotation mark
-    {0x201B, "'"},   // single high-reversed-9 quotation mark
-    {0x201C, "\""},  // left double quotation mark
-    {0x201D, "\""},  // right double quotation mark
-    {0x201E, "\""},  // double low-9 quotation mark
-    {0x201F, "\""},  // double high-reversed-9 quotation mark
-    {0x2026, "..."}, // horizontal ellipsis
-    {0x202F, " "},   // narrow no-break space
-    {0x2032, "'"},   // prime
-    {0x2033, "\""},  // double prime
-    {0x2035, "'"},   // reversed prime
-    {0x2036, "\""},  // reversed double prime
-    {0x2039, "'"},   // single left-pointing angle quotation mark
-    {0x203A, "'"},   // single right-pointing angle quotation mark
-    {0x205F, " "},   // medium mathematical space
-    {0x2060, ""},    // word joiner
-    {0x2212, "-"},   // minus sign
-    {0x3000, " "},   // ideographic space
-    {0xFEFF, ""},    // zero width no-break space, a byte-order mark inside the text
+    {0x00A0, " "},    // no-break space
+    {0x00A9, "(c)"},  // copyright sign
+    {0x00AD, ""},     // soft hyphen, a hint for breaking the line
+    {0x00AE, "(R)"},  // registered sign
+    {0x00B4, "'"},    // acute accent, typed as an apostrophe
+    {0x00BE, "3/4"},  // three quarters, which code page 437 lacks beside its 1/4 and 1/2
+    {0x00D0, "D"},    // eth
+    {0x00D7, "x"},    // multiplication sign
+    {0x00D8, "O"},    // O with stroke
+    {0x00DE, "Th"},   // thorn
+    {0x00F0, "d"},    // eth
+    {0x00F8, "o"},    // o with stroke
+    {0x00FE, "th"},   // thorn
+    {0x0110, "D"},    // D with stroke
+    {0x0111, "d"},    // d with stroke
+    {0x0126, "H"},    // H with stroke
+    {0x0127, "h"},    // h with stroke
+    {0x0131, "i"},    // dotless i
+    {0x0132, "IJ"},   // ligature IJ
+    {0x0133, "ij"},   // ligature ij
+    {0x013F, "L"},    // L with middle dot
+    {0x0140, "l"},    // l with middle dot
+    {0x0141, "L"},    // L with stroke
+    {0x0142, "l"},    // l with stroke
+    {0x0152, "OE"},   // ligature OE
+    {0x0153, "oe"},   // ligature oe
+    {0x0166, "T"},    // T with stroke
+    {0x0167, "t"},    // t with stroke
+    {0x017F, "s"},    // long s
+    {0x02BC, "'"},    // modifier letter apostrophe
+    {0x03B2, "\xE1"}, // Greek beta, drawn as code page 437's sharp s
+    {0x03BC, "\xE6"}, // Greek mu, drawn as code page 437's micro sign
+    {0x1680, " "},    // ogham space mark
+    {0x2000, " "},    // en quad
+    {0x2001, " "},    // em quad
+    {0x2002, " "},    // en space
+    {0x2003, " "},    // em space
+    {0x2004, " "},    // three-per-em space
+    {0x2005, " "},    // four-per-em space
+    {0x2006, " "},    // six-per-em space
+    {0x2007, " "},    // figure space
+    {0x2008, " "},    // punctuation space
+    {0x2009, " "},    // thin space
+    {0x200A, " "},    // hair space
+    {0x200B, ""},     // zero width space
+    {0x200C, ""},     // zero width non-joiner
+    {0x200D, ""},     // zero width joiner
+    {0x2010, "-"},    // hyphen
+    {0x2011, "-"},    // non-breaking hyphen
+    {0x2012, "-"},    // figure dash
+    {0x2013, "-"},    // en dash
+    {0x2014, "-"},    // em dash
+    {0x2015, "-"},    // horizontal bar
+    {0x2018, "'"},    // left single quotation mark
+    {0x2019, "'"},    // right single quotation mark
+    {0x201A, "'"},    // single low-9 quotation mark
+    {0x201B, "'"},    // single high-reversed-9 quotation mark
+    {0x201C, "\""},   // left double quotation mark
+    {0x201D, "\""},   // right double quotation mark
+    {0x201E, "\""},   // double low-9 quotation mark
+    {0x201F, "\""},   // double high-reversed-9 quotation mark
+    {0x2022,
+     "\xF9"}, // bullet, as code page 437's bullet operator: its own glyph is on a control byte
+    {0x2026, "..."},   // horizontal ellipsis
+    {0x202F, " "},     // narrow no-break space
+    {0x2030, "o/oo"},  // per mille sign
+    {0x2031, "o/ooo"}, // per ten thousand sign
+    {0x2032, "'"},     // prime
+    {0x2033, "\""},    // double prime
+    {0x2035, "'"},     // reversed prime
+    {0x2036, "\""},    // reversed double prime
+    {0x2039, "'"},     // single left-pointing angle quotation mark
+    {0x203A, "'"},     // single right-pointing angle quotation mark
+    {0x2044, "/"},     // fraction slash, as in the decomposed fractions
+    {0x205F, " "},     // medium mathematical space
+    {0x2060, ""},      // word joiner
+    {0x20AC, "EUR"},   // euro sign
+    {0x2212, "-"},     // minus sign
+    {0x3000, " "},     // ideographic space
+    {0xFEFF, ""},      // zero width no-break space, a byte-order mark inside the text
 });
 static_assert(std::is_sorted(transliterations.begin(), transliterations.end(),
                              [](const Transliteration& a, const Transliteration& b) {
@@ -301,6 +317,19 @@ const Transliteration* transliterationOf(char32_t character) {
     return found != transliterations.end() && found->character == character ? &*found : nullptr;
 }
 
+static_assert(std::is_sorted(compatibilityForms.begin(), compatibilityForms.end(),
+                             [](const CompatibilityForm& a, const CompatibilityForm& b) {
+                                 return a.character < b.character;
+                             }),
+              "sorted by character, for the search");
+
+const CompatibilityForm* compatibilityFormOf(char32_t character) {
+    auto found = std::lower_bound(
+        compatibilityForms.begin(), compatibilityForms.end(), character,
+        [](const CompatibilityForm& entry, char32_t c) { return entry.character < c; });
+    return found != compatibilityForms.end() && found->character == character ? &*found : nullptr;
+}
+
 const Letter* letterOf(char32_t character) {
     auto found = std::lower_bound(letters.begin(), letters.end(), character,
                                   [](const Letter& entry, char32_t c) { return entry.letter < c; });
@@ -346,6 +375,10 @@ class LineWriter {
         }
         if (const Transliteration* rule = transliterationOf(c)) {
             put(rule->text);
+            return true;
+        }
+        if (const CompatibilityForm* form = compatibilityFormOf(c)) {
+            put(form->text);
             return true;
         }
         int byte = byteOfGlyph(c);
@@ -409,9 +442,16 @@ void convertCodePage437(std::span<const std::uint8_t> line, LineWriter& out) {
     }
 }
 
-void convertLatin1(std::span<const std::uint8_t> line, LineWriter& out) {
+// Text of an 8-bit code page: ASCII below 0x80, the code page's table above.
+void convertEightBit(std::span<const std::uint8_t> line,
+                     const std::array<std::uint16_t, 128>& upper, LineWriter& out) {
     for (std::uint8_t byte : line) {
-        if (!out.character(byte)) {
+        char32_t c = byte < upperHalf ? byte : upper[byte - upperHalf];
+        if (c == 0 && byte != 0) {
+            out.fail(LineFault::undefinedByte, byte);
+            return;
+        }
+        if (!out.character(c)) {
             return;
         }
     }
@@ -457,10 +497,26 @@ ConvertedLine convertLine(std::span<const std::uint8_t> line, TextEncoding encod
     case TextEncoding::codePage437:
         convertCodePage437(line, out);
         break;
+    case TextEncoding::codePage850:
+        convertEightBit(line, codePage850Upper, out);
+        break;
+    case TextEncoding::codePage852:
+        convertEightBit(line, codePage852Upper, out);
+        break;
+    case TextEncoding::windows1252:
+        convertEightBit(line, windows1252Upper, out);
+        break;
     case TextEncoding::latin1:
-        convertLatin1(line, out);
+        convertEightBit(line, latin1Upper, out);
+        break;
+    case TextEncoding::latin2:
+        convertEightBit(line, latin2Upper, out);
+        break;
+    case TextEncoding::latin9:
+        convertEightBit(line, latin9Upper, out);
         break;
     case TextEncoding::utf8:
+    case TextEncoding::utf16: // made into UTF-8 as it is read
         convertUtf8(line, out);
         break;
     }

@@ -1,4 +1,5 @@
-// Lines of text in UTF-8, code page 437 or Latin-1 made into code page 437
+// Lines of text in UTF-8, code page 437 or another 8-bit code page made into
+// code page 437
 // lines that a board can show as they are: every character code page 437
 // has becomes its byte, through the one table of its glyphs; the others are
 // transliterated by fixed rules (quotes, dashes, spaces, letters with a
@@ -10,7 +11,19 @@
 #include <span>
 #include <string>
 
-enum class TextEncoding : std::uint8_t { utf8, codePage437, latin1 };
+enum class TextEncoding : std::uint8_t {
+    utf8,
+    /// Either byte order, by the byte-order mark; read as the UTF-8 it is
+    /// made into before it is cut into lines, so that no line is ever in it.
+    utf16,
+    codePage437,
+    codePage850,
+    codePage852,
+    windows1252,
+    latin1,
+    latin2, ///< ISO 8859-2
+    latin9, ///< ISO 8859-15
+};
 
 /// Why a line cannot be written.
 enum class LineFault : std::uint8_t {
@@ -26,6 +39,8 @@ enum class LineFault : std::uint8_t {
     unmappable,
     /// Bytes that are not UTF-8 in text read as UTF-8.
     notUtf8,
+    /// A byte that the 8-bit code page read leaves undefined.
+    undefinedByte,
 };
 
 struct ConvertedLine {
