@@ -34,11 +34,18 @@ option(QUIPZ_CCACHE "Compile through ccache where it is installed" OFF)
 if(QUIPZ_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   find_program(QUIPZ_CCACHE_PROGRAM ccache)
   if(QUIPZ_CCACHE_PROGRAM)
+    # The cache is keyed on paths relative to the repository (this file's
+    # folder's parent), so that a clone in another folder finds what an
+    # earlier clone compiled: CI clones afresh, each time somewhere else. A
+    # build with debug information would still be keyed on its folder,
+    # which the information names; it names the repository as "." instead.
     # The tests' precompiled header is cached only when ccache is told
     # that it is made in the same build.
+    cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH QUIPZ_REPOSITORY)
     set(CMAKE_CXX_COMPILER_LAUNCHER
         env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-        ${QUIPZ_CCACHE_PROGRAM})
+        CCACHE_BASEDIR=${QUIPZ_REPOSITORY} ${QUIPZ_CCACHE_PROGRAM})
+    add_compile_options(-fdebug-prefix-map=${QUIPZ_REPOSITORY}=.)
   else()
     message(STATUS "ccache is not installed: compiling without a cache "
                    "(scripts/test-tools installs it)")
@@ -119,29 +126,26 @@ function(quipz_unit_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} quipz_test_support GTest::gtest_main)
   quipz_test_program(${name})
-  set(properties)
+  # The tests' environment (tests/e2e.cmake), but with leaks checked: the
+  # end-to-end tests turn leak checking off for the programs they start
+  # (under strace, or with descriptors taken away); a unit test starts
+  # none. Of two settings of one option, the sanitizer takes the last.
+  set(properties ${QUIPZ_TEST_ENVIRONMENT})
+  if(QUIPZ_SANITIZE)
+    list(APPEND properties
+         ENVIRONMENT_MODIFICATION ASAN_OPTIONS=set:${QUIPZ_TEST_SANITIZER_OPTIONS}:detect_leaks=1)
+  endif()
   if(QUIPZ_EMULATOR_FIXTURE)
     list(APPEND properties FIXTURES_REQUIRED ${QUIPZ_EMULATOR_FIXTURE})
   endif()
   if(QUIPZ_EMULATOR_SETUP)
     add_dependencies(${name} ${QUIPZ_EMULATOR_SETUP})
   endif()
-  # The test presets turn leak checking off for the programs the end-to-end
-  # tests start (under strace, or with descriptors taken away); a unit test
-  # starts none, so its leaks are checked.
-  if(QUIPZ_SANITIZE)
-    list(APPEND properties ENVIRONMENT ASAN_OPTIONS=detect_leaks=1)
-  endif()
-  if(properties)
-    set(properties PROPERTIES ${properties})
-  endif()
   if(QUIPZ_EMULATOR_MISSING)
     # The program is one test then, which fails saying what is missing.
     add_test(NAME ${name} COMMAND ${name})
-    if(properties)
-      set_tests_properties(${name} ${properties})
-    endif()
+    set_tests_properties(${name} PROPERTIES ${properties})
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${properties})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
   endif()
 endfunction()

@@ -3,6 +3,7 @@
 // other folders and from pipes, lines too wide for the caller's row, codes
 // a board may run, and the fixes a finding names, run as they stand.
 
+#include "e2e_fixture.h"
 #include "held_run.h"
 #include "packaged_files.h"
 #include "quip_lines.h"
@@ -20,11 +21,9 @@
 
 namespace {
 
-const std::string checkBinary = QUIPZ_CHECK_BINARY;
-const std::string importBinary = QUIPZ_IMPORT_BINARY;
+const std::string checkBinary = built.check;
+const std::string importBinary = built.import;
 const std::string fortunes = "/usr/share/games/fortunes";
-
-const std::string environment = "export ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0; ";
 
 // The lines of `text` that end with a line feed.
 std::vector<std::string> linesOf(const std::string& text) {
@@ -65,8 +64,7 @@ std::string fortuneFile(int count) {
 class CheckTest : public ::testing::Test {
   protected:
     CapturedRun check(const std::string& arguments, const std::string& before = "") {
-        return runCapturing(dir.path(),
-                            environment + before + programCommand(checkBinary) + " " + arguments);
+        return runCapturing(dir.path(), before + programCommand(checkBinary) + " " + arguments);
     }
     ScratchDir dir;
 };
@@ -397,7 +395,7 @@ TEST_F(CheckTest, AFifoWriterGoneBeforeTheReadIsRead) {
     std::filesystem::create_directory(folder);
     writeFile("held/faulty", quipLines({{3, "x\x07y"}}, 90));
     ASSERT_EQ(runCapturing(folder, "mkfifo fifo").status, 0);
-    HeldRun reader(folder, environment, "openat", programCommand(checkBinary) + " fifo", "fifo");
+    HeldRun reader(folder, "", "openat", programCommand(checkBinary) + " fifo", "fifo");
     ASSERT_TRUE(reader.held());
     EXPECT_EQ(runCapturing(folder, "cat faulty >fifo").status, 0);
     EXPECT_EQ(reader.finish(), 1);
@@ -417,7 +415,7 @@ std::string between(const std::string& text, const std::string& from, const std:
 }
 
 RunResult runShell(const std::string& folder, const std::string& command) {
-    return runInDirectory(folder, environment + "exec bash -c " + shellQuoted(command));
+    return runInDirectory(folder, "exec bash -c " + shellQuoted(command));
 }
 
 // `command`, a command line of quipz-import's, with the import as built

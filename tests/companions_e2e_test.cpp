@@ -2,6 +2,7 @@
 // terminal: every finding of the check on a small quip file of its own, the
 // view's ANSI art and its output errors, and the bad input of both.
 
+#include "e2e_fixture.h"
 #include "held_run.h"
 #include "quip_lines.h"
 #include "reader_process.h"
@@ -22,13 +23,12 @@
 
 namespace {
 
-const std::string quipzBinary = QUIPZ_BINARY;
-const std::string checkBinary = QUIPZ_CHECK_BINARY;
-const std::string viewBinary = QUIPZ_VIEW_BINARY;
-const std::string sampleQuips = QUIPZ_SAMPLE_QUIPS;
+const std::string quipzBinary = built.quipz;
+const std::string checkBinary = built.check;
+const std::string viewBinary = built.view;
+const std::string sampleQuips = built.sampleQuips;
 
-// The test presets give the environment (in the sanitizer build, no leak
-// check at exit).
+// The fixture gives the environment (e2e_fixture.h).
 const std::string environment = "exec ";
 
 // The entries of the current directory, for telling that nothing was written.
@@ -619,8 +619,7 @@ TEST_F(CompanionTest, EndlessAndHugeInputIsRefusedInBoundedMemory) {
     }
     for (const EndlessCase& c : cases) {
         CapturedRun result =
-            runCapturing(dir.path(), "export ASAN_OPTIONS=detect_leaks=0; " + c.command + guard +
-                                         programCommand(c.program) + " " + c.file);
+            runCapturing(dir.path(), c.command + guard + programCommand(c.program) + " " + c.file);
         std::string what = c.program.substr(c.program.rfind('/') + 1) + " " + c.name;
         EXPECT_EQ(result.status, 2) << what << ": " << result.errors;
         EXPECT_EQ(result.output, "") << what;
@@ -976,8 +975,8 @@ TEST_F(ExportTest, AReaderSeesOnlyWholeFiles) {
     const std::string one = exportIn("QUIPZ.BBS").output;
     const std::string other = exportIn("OTHER.BBS").output;
     ReaderProcess reader(board + "/QUIPZ.ANS", {oldExport, one, other});
-    HeldRun held(board, "export ASAN_OPTIONS=detect_leaks=0 SOURCE_DATE_EPOCH=1772409600; ",
-                 "write", programCommand(viewBinary) + " --to ansi -o QUIPZ.ANS");
+    HeldRun held(board, "export SOURCE_DATE_EPOCH=1772409600; ", "write",
+                 programCommand(viewBinary) + " --to ansi -o QUIPZ.ANS");
     EXPECT_TRUE(held.held());
     EXPECT_EQ(readText(board + "/QUIPZ.ANS"), oldExport);
     EXPECT_EQ(held.finish(), 0);

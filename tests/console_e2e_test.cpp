@@ -9,6 +9,7 @@
 // until the test ends, which keeps the pane open and shows whether the
 // terminal echoes again.
 
+#include "e2e_fixture.h"
 #include "run_program.h"
 #include "screen/splash.h"
 #include "temp_dir.h"
@@ -32,8 +33,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-const std::string binary = QUIPZ_BINARY;
-const std::string interruptAtQuipOpen = QUIPZ_INTERRUPT_AT_QUIP_OPEN;
+const std::string binary = built.quipz;
+const std::string interruptAtQuipOpen = built.interruptAtQuipOpen;
 constexpr bool windowsProgram = QUIPZ_WINDOWS_PROGRAM;
 
 // What only a POSIX program's signals and job control show.

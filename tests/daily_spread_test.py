@@ -88,7 +88,7 @@ def faketime_text(moment):
 def run_at(quipz, folder, moment):
     """Runs quipz (the command that starts it) in `folder` with its clock held at
     `moment`; the quip it drew."""
-    # The time zone is the test preset's.
+    # The time zone is the tests' own (tests/e2e.cmake).
     environment = dict(os.environ, FAKETIME_DONT_FAKE_MONOTONIC="1")
     result = subprocess.run(["faketime", "-f", faketime_text(moment), *quipz], cwd=folder,
                             env=environment, stdin=subprocess.DEVNULL,

@@ -371,7 +371,7 @@ def check_ansilove_reading(name, path, fmt, rows, date):
 
 
 def run_view(folder, arguments, environment=None, prefix=()):
-    env = dict(os.environ, ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=0")
+    env = dict(os.environ)
     env.pop("SOURCE_DATE_EPOCH", None)
     env.update(environment or {})
     done = subprocess.run([*prefix, *emulator, view, *arguments], cwd=folder, env=env,
@@ -407,8 +407,7 @@ def main():
         os.mkdir(board)
         shutil.copy(sample, os.path.join(board, "QUIPZ.TXT"))
         subprocess.run(["setsid", "-w", *emulator, quipz], cwd=board, check=True,
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
         with open(os.path.join(board, "every.bbs"), "wb") as out:
             out.write(every_attribute_and_glyph())
 

@@ -8,6 +8,7 @@
 // Runs are held at a call by strace, never raced against a timer. Each run
 // sleeps a second in its splash, so the cases of a table run side by side.
 
+#include "e2e_fixture.h"
 #include "held_run.h"
 #include "reader_process.h"
 #include "run_program.h"
@@ -31,10 +32,10 @@
 
 namespace {
 
-const std::string binary = QUIPZ_BINARY;
+const std::string binary = built.quipz;
 
-// As in run_e2e_test: the test presets fix the time zone and leave out the
-// sanitizer build's checks that need what the tests take away.
+// The fixture fixes the time zone and leaves out the sanitizer build's
+// checks that need what the tests take away (e2e_fixture.h).
 const std::string environment = "exec ";
 
 std::string repeatedPair(const std::string& setup, const std::string& punch) {
@@ -619,7 +620,7 @@ TEST_F(FaultTest, AMalformedDirectoryRecordIsAFaultNotAnEndlessLoop) {
         std::string folder = makeFolder(dir.path(), std::to_string(jobs.size()));
         std::filesystem::rename(folder + "/QUIPZ.TXT", folder + "/" + c.quipFile);
         jobs.push_back({folder, command("timeout -s KILL 60 env LD_PRELOAD=" +
-                                        shellQuoted(QUIPZ_MALFORMED_DIRECTORY_RECORD))});
+                                        shellQuoted(built.malformedDirectoryRecord))});
     }
     std::vector<RunResult> results = runAll(jobs);
     for (std::size_t i = 0; i < jobs.size(); ++i) {

@@ -8,6 +8,7 @@
 // the folder changes, the planted entry stays, and the run ends with its
 // report. The sysop's own links and hard links still work.
 
+#include "e2e_fixture.h"
 #include "held_run.h"
 #include "quip_lines.h"
 #include "run_program.h"
@@ -30,9 +31,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string binary = QUIPZ_BINARY;
-
-const std::string exports = "export TZ=UTC ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0; ";
+const std::string binary = built.quipz;
 
 // -- The accounts --------------------------------------------------------------
 
@@ -413,7 +412,7 @@ TEST_F(HostileFolderTest, NothingANeighbourPlantsTurnsTheRunAgainstTheSysop) {
                 std::string label =
                     std::string(planted.name) + ", " + nameOf(folder) + " folder, " + nameOf(who);
                 jobs.push_back({label, planted, tree, outsideOf(tree),
-                                startInDirectory(tree.display, exports + "exec " + command)});
+                                startInDirectory(tree.display, "exec " + command)});
             }
         }
     }
@@ -464,7 +463,7 @@ TEST_F(HostileFolderTest, AFifoSwappedForALinkBetweenTheLookAndTheOpenIsRefused)
             actAs(accounts->neighbour, tree, "mkfifo QUIPZ.BBS");
             std::string label = std::string(nameOf(folder)) + " folder, " + nameOf(who);
             runs.push_back({label, tree, outsideOf(tree),
-                            std::make_unique<HeldRun>(tree.display, exports, "faccessat2",
+                            std::make_unique<HeldRun>(tree.display, "", "faccessat2",
                                                       runCommand(who), "QUIPZ.BBS")});
         }
     }
@@ -527,8 +526,8 @@ TEST_F(HostileFolderTest, TheSysopsOwnLinksAreStillFollowed) {
         }
         std::string label =
             std::string(c.name) + ", " + nameOf(c.folder) + " folder, " + nameOf(c.who);
-        runs.push_back({label, tree, c.status,
-                        startInDirectory(tree.display, exports + "exec " + runCommand(c.who))});
+        runs.push_back(
+            {label, tree, c.status, startInDirectory(tree.display, "exec " + runCommand(c.who))});
     }
     for (Started& started : runs) {
         RunResult result = finishRun(started.run);
@@ -553,8 +552,7 @@ TEST_F(HostileFolderTest, TheSysopsBulletinOfTwoNamesChangesUnderBoth) {
         addSysopsFiles(tree, true, true);
         std::filesystem::create_hard_link(tree.display + "/QUIPZ.BBS", tree.home + "/today.bbs");
         RunResult result = runInDirectory(
-            tree.display,
-            exports + "exec " + withNamesGuard(tree, setting, runCommand(RunAs::sysop)));
+            tree.display, "exec " + withNamesGuard(tree, setting, runCommand(RunAs::sysop)));
         EXPECT_EQ(result.status, 0) << "setting '" << setting << "': " << result.output;
         std::string bulletin = readText(tree.display + "/QUIPZ.BBS");
         EXPECT_TRUE(isWholeBulletin(bulletin)) << "setting '" << setting << "'";

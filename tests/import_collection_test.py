@@ -306,7 +306,7 @@ class Programs:
         self.emulator = emulator
         # The first and the last day only (see the top).
         self.two_days = sanitized or bool(emulator)
-        self.environment = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+        self.environment = dict(os.environ)
 
     def run(self, program, arguments, folder):
         return subprocess.run(self.emulator + [program] + arguments, cwd=folder,

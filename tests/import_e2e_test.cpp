@@ -3,6 +3,7 @@
 // way it fails, with the old QUIPZ.TXT left as it was. The real collections
 // and the conversion of each character are import_collection_test.py's.
 
+#include "e2e_fixture.h"
 #include "quip_lines.h"
 #include "run_program.h"
 #include "temp_dir.h"
@@ -22,11 +23,9 @@
 
 namespace {
 
-const std::string importBinary = QUIPZ_IMPORT_BINARY;
-const std::string checkBinary = QUIPZ_CHECK_BINARY;
-const std::string sampleQuips = QUIPZ_SAMPLE_QUIPS;
-
-const std::string environment = "export ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0; ";
+const std::string importBinary = built.import;
+const std::string checkBinary = built.check;
+const std::string sampleQuips = built.sampleQuips;
 
 using Pair = std::pair<std::string, std::string>;
 
@@ -64,12 +63,12 @@ class ImportTest : public ::testing::Test {
     /// Runs the import with `arguments`, behind the command `wrapper` (as
     /// strace or faketime) if one is given.
     CapturedRun run(const std::string& arguments, const std::string& wrapper = "") {
-        return runCapturing(dir.path(), environment + "exec " + wrapper + " " +
-                                            programCommand(importBinary) + " " + arguments);
+        return runCapturing(dir.path(), "exec " + wrapper + " " + programCommand(importBinary) +
+                                            " " + arguments);
     }
     CapturedRun check(const std::string& file) {
-        return runCapturing(dir.path(), environment + "exec " + programCommand(checkBinary) + " " +
-                                            shellQuoted(file));
+        return runCapturing(dir.path(),
+                            "exec " + programCommand(checkBinary) + " " + shellQuoted(file));
     }
     ScratchDir dir;
 };
@@ -415,9 +414,8 @@ TEST_F(ImportTest, EveryFailureSaysWhyAndLeavesEveryFileAsItWas) {
         for (const char* name : {"QUIPZ.TXT", "collection", "QUIPZ.BBS"}) {
             contents[name] = readText(folder + "/" + name);
         }
-        CapturedRun result =
-            runCapturing(folder, environment + "exec " + prefix + programCommand(program) + " " +
-                                     failure.arguments);
+        CapturedRun result = runCapturing(folder, "exec " + prefix + programCommand(program) + " " +
+                                                      failure.arguments);
         std::filesystem::remove(folder + "/program");
         EXPECT_EQ(result.status, 2) << failure.name << ": " << result.errors;
         EXPECT_EQ(result.output, "") << failure.name;

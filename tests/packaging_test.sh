@@ -675,8 +675,8 @@ elif command -v strace >/dev/null && command -v systemd-analyze >/dev/null; then
     traced=$scratch/traced
     mkdir "$traced"
     cp "$source/samples/QUIPZ.TXT" "$traced/"
-    # LeakSanitizer cannot work under a tracer: the sanitizer build's test
-    # preset turns it off.
+    # LeakSanitizer cannot work under a tracer: the tests' environment
+    # (tests/e2e.cmake) turns it off.
     (cd "$traced" && setsid -w strace -f -qq -o "$scratch/trace" \
         "$unpacked/usr/bin/quipz" </dev/null >/dev/null 2>&1) || fail "the traced run failed"
     systemd-analyze syscall-filter >"$scratch/groups" 2>/dev/null
@@ -721,13 +721,13 @@ EOF
         fail "a run makes system calls that the service's SystemCallFilter= refuses"
     # The import, as the service's ExecStartPre= runs it: a source in
     # another folder, the quip file of the display folder replaced.
-    (cd "$traced" && ASAN_OPTIONS=detect_leaks=0 setsid -w strace -f -qq -o "$scratch/trace" \
+    (cd "$traced" && setsid -w strace -f -qq -o "$scratch/trace" \
         "$unpacked/usr/bin/quipz-import" "$source/samples/QUIPZ.TXT" </dev/null >/dev/null 2>&1) ||
         fail "the traced import failed"
     check_calls "$scratch/trace" ||
         fail "the import makes system calls that the service's SystemCallFilter= refuses"
     # The export, as the service's ExecStartPost= runs it after the run.
-    (cd "$traced" && ASAN_OPTIONS=detect_leaks=0 setsid -w strace -f -qq -o "$scratch/trace" \
+    (cd "$traced" && setsid -w strace -f -qq -o "$scratch/trace" \
         "$unpacked/usr/bin/quipz-view" --to ansi -o QUIPZ.ANS QUIPZ.BBS </dev/null >/dev/null 2>&1) ||
         fail "the traced export failed"
     check_calls "$scratch/trace" ||

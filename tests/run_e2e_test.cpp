@@ -2,6 +2,7 @@
 // and every failure that can be made from outside. A Windows build's
 // quipz.exe runs through its launcher (wine), with the same expectations.
 
+#include "e2e_fixture.h"
 #include "held_run.h"
 #include "quip_lines.h"
 #include "run_program.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-const std::string binary = QUIPZ_BINARY;
+const std::string binary = built.quipz;
 constexpr bool windowsProgram = QUIPZ_WINDOWS_PROGRAM;
 
 // How the user nobody runs the program at `path`. wine keeps a prefix for
@@ -31,13 +32,13 @@ std::string programAsNobody(const std::string& path) {
     if (!windowsProgram) {
         return asNobody + programCommand(path);
     }
-    std::string prefix = readText(std::string(QUIPZ_WINE_DIR) + "/other-user-prefix");
+    std::string prefix = readText(std::string(built.wineDir) + "/other-user-prefix");
     prefix = prefix.substr(0, prefix.find('\n'));
     return asNobody + "env WINEPREFIX=" + shellQuoted(prefix) + " WINEDEBUG=-all wine " + path;
 }
 
-// What every run is started with. The test presets give the tests their
-// environment: a fixed time zone, so that the clock held still by faketime
+// What every run is started with. The fixture gives the programs their
+// environment (e2e_fixture.h): a fixed time zone, so that the clock held still by faketime
 // gives the same time of day everywhere, and in the sanitizer build no check
 // of the link order (faketime's preloaded library comes before the
 // sanitizer's) and of leaks at exit (it needs descriptors that the open-file

@@ -5,6 +5,7 @@
 // status once it has ended, and then keeps the pane open.
 
 #include "bulletin/bulletin.h"
+#include "e2e_fixture.h"
 #include "line_text.h"
 #include "run_program.h"
 #include "temp_dir.h"
@@ -23,8 +24,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string viewBinary = QUIPZ_VIEW_BINARY;
-const std::string sampleQuips = QUIPZ_SAMPLE_QUIPS;
+const std::string viewBinary = built.view;
+const std::string sampleQuips = built.sampleQuips;
 
 constexpr bool windowsProgram = QUIPZ_WINDOWS_PROGRAM;
 

@@ -54,10 +54,6 @@ file(WRITE ${harness_tests}
      "endif()\n")
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${harness_tests})
 
-# The view, drawing on the console window, in tmux panes.
-add_test(NAME e2e_ViewPaneTest COMMAND ${QUIPZ_HARNESS_DIR}/view_pane_test)
-set_tests_properties(e2e_ViewPaneTest PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
-
 # The ZIP: its files, a second build's bytes, and the packaged programs run
 # under wine, the companions beside the Linux build's.
 find_program(QUIPZ_TARGET_OBJDUMP ${QUIPZ_TARGET_TRIPLET}-objdump REQUIRED)
@@ -66,3 +62,7 @@ add_test(NAME packaging
                  ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${QUIPZ_WINE_DIR}/run
                  ${QUIPZ_TARGET_OBJDUMP} ${QUIPZ_HARNESS_DIR}/native)
 set_tests_properties(packaging PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
+
+# The script tests run in the end-to-end tests' environment (tests/e2e.cmake).
+get_property(script_tests DIRECTORY PROPERTY TESTS)
+set_tests_properties(${script_tests} PROPERTIES ${QUIPZ_TEST_ENVIRONMENT})

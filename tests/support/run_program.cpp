@@ -1,5 +1,7 @@
 #include "run_program.h"
 
+#include "e2e_fixture.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
@@ -16,7 +18,7 @@ std::string shellQuoted(const std::string& text) {
 }
 
 std::string programCommand(const std::string& path) {
-    return QUIPZ_EMULATOR + shellQuoted(path);
+    return built.emulator + shellQuoted(path);
 }
 
 std::string withFifoReader(const std::string& fifo, const std::string& copy,
@@ -27,7 +29,7 @@ std::string withFifoReader(const std::string& fifo, const std::string& copy,
 }
 
 bool underEmulator() {
-    return QUIPZ_EMULATOR[0] != '\0';
+    return built.emulator[0] != '\0';
 }
 
 namespace {
@@ -50,6 +52,7 @@ pid_t startShell(const std::string& directory, const std::string& command, int o
         if (chdir(directory.c_str()) != 0) {
             _exit(126);
         }
+        setProgramEnvironment();
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -1,5 +1,6 @@
 #include "tmux_pane.h"
 
+#include "e2e_fixture.h"
 #include "run_program.h"
 
 #include <cctype>
@@ -133,6 +134,9 @@ PaneScreen parseCapture(const std::string& captured, std::size_t width, std::siz
 }
 
 TmuxPane::TmuxPane(const std::string& name) {
+    // The server tmux starts, and so every program in its panes, takes the
+    // environment of this process.
+    setProgramEnvironment();
     socket_ = "quipz-" + std::to_string(getpid()) + "-" + name;
     for (char& c : socket_) {
         c = std::isalnum(static_cast<unsigned char>(c)) || c == '-' ? c : '_';
