@@ -118,14 +118,46 @@ endfunction()
 # over the machine. The listing of the tests runs the program as it is
 # built: in a cross build, under the emulator (the toolchain's, or the
 # Windows build's wine, whose prefix is made first).
+#
+# Where QUIPZ_ONE_UNIT_TEST_PROGRAM is set (the Windows build), one program
+# is made of all of them instead, by quipz_unit_test_program after the last
+# module; NAME is then the object library of its part, which takes a test's
+# own settings as a program of its own would. A test that links the fake
+# console host keeps a program of its own: the fake stands in for the real
+# host's console, which other tests link.
 function(quipz_unit_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT QUIPZ_TESTS)
     return()
   endif()
+  if(QUIPZ_ONE_UNIT_TEST_PROGRAM AND NOT quipz_fake_console_host IN_LIST ARG_LIBS)
+    add_library(${name} OBJECT ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} quipz_test_support GTest::gtest)
+    quipz_test_program(${name})
+    set_property(GLOBAL APPEND PROPERTY QUIPZ_UNIT_TEST_PARTS ${name})
+    return()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} quipz_test_support GTest::gtest_main)
   quipz_test_program(${name})
+  quipz_unit_test_listed(${name})
+endfunction()
+
+# quipz_unit_test_program(): the one unit-test program of a cross build,
+# of every part quipz_unit_test made.
+function(quipz_unit_test_program)
+  get_property(parts GLOBAL PROPERTY QUIPZ_UNIT_TEST_PARTS)
+  if(NOT QUIPZ_ONE_UNIT_TEST_PROGRAM OR NOT parts)
+    return()
+  endif()
+  add_executable(quipz_unit_tests)
+  target_link_libraries(quipz_unit_tests PRIVATE ${parts} quipz_test_support GTest::gtest_main)
+  quipz_test_program(quipz_unit_tests)
+  quipz_unit_test_listed(quipz_unit_tests)
+endfunction()
+
+# Each test of the unit-test program `name` a CTest test of its own.
+function(quipz_unit_test_listed name)
   # The tests' environment (tests/e2e.cmake), but with leaks checked: the
   # end-to-end tests turn leak checking off for the programs they start
   # (under strace, or with descriptors taken away); a unit test starts

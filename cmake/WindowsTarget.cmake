@@ -26,6 +26,10 @@ if(CMAKE_CROSSCOMPILING)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${QUIPZ_WINE_DIR}/run)
   # Every test that runs a program under wine needs the server running.
   set(QUIPZ_EMULATOR_FIXTURE wine)
+  # One unit-test program of all the modules' tests: each program of its
+  # own was linked statically and started under wine to be listed, which
+  # took most of this build's time.
+  set(QUIPZ_ONE_UNIT_TEST_PROGRAM ON)
   # The unit tests are listed under wine as they are built, in the prefix
   # that the build makes first (tests/windows_tests.cmake); without wine
   # nothing can list them.
