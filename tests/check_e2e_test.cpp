@@ -127,8 +127,47 @@ std::vector<FindingCase> findingCases() {
           "and other lines hold characters it lacks",
           "make the file anew with: quipz-import -o NEW QUIPZ.TXT, then put NEW in its place"},
          {"iconv"}},
+        // A pair typed in UTF-8 into a code page 437 file, as a sysop adds
+        // one from a UTF-8 terminal: each quip is judged on its own.
+        {"Utf8PairInACodePage437File",
+         quipLines({{5, "\xC9\xCD\xBB \x82t\x82"},
+                    {99, "Caf\xC3\xA9 cr\xC3\xA8me?"},
+                    {100, "Na\xC3\xAFve."}}),
+         {99, 100},
+         {"QUIPZ.TXT:99: UTF-8 text at column 4: 'é' shows to callers as '├⌐' (and 1 more)",
+          "QUIPZ.TXT:100: UTF-8 text at column 3",
+          "make the file anew with: quipz-import -o NEW QUIPZ.TXT, then put NEW in its place"},
+         {"iconv"}},
+        // Text of another code page, named with the command that reads it.
+        {"Windows1252",
+         quipLines({{3, "Sysops \x84Pullover\x93 \x96 immer?"},
+                    {4, "Gr\xFC\xDF"
+                        "e aus K\xF6ln"}}),
+         {3, 4},
+         {"QUIPZ.TXT:3: text in cp1252, not code page 437, at column 8: callers see "
+          "'Sysops äPulloverô û immer?' for 'Sysops \"Pullover\" - immer?'; make the file anew "
+          "with: quipz-import --encoding cp1252 -o NEW QUIPZ.TXT, then put NEW in its place",
+          "QUIPZ.TXT:4: text in cp1252"}},
+        {"Latin1",
+         quipLines({{5, "Caf\xE9 cr\xE8me"}, {6, "d\xE9j\xE0 vu"}}),
+         {5, 6},
+         {"QUIPZ.TXT:5: text in latin1, not code page 437, at column 4: callers see 'CafΘ "
+          "crΦme' for 'Café crème'",
+          "quipz-import --encoding latin1 -o NEW QUIPZ.TXT"}},
+        {"Latin2",
+         quipLines({{7, "Za\xBF\xF3\xB3\xE6 g\xEA\xB6l\xB1"}, {8, "ja\xBC\xF1"}}),
+         {7, 8},
+         {"QUIPZ.TXT:7: text in iso-8859-2, not code page 437, at column 3",
+          "quipz-import --encoding iso-8859-2 -o NEW QUIPZ.TXT"}},
+        // A UTF-8 byte-order mark is named once, not as UTF-8 text too.
+        {"ByteOrderMark",
+         "\xEF\xBB\xBF" + quipLines(),
+         {1},
+         {"QUIPZ.TXT:1: a UTF-8 byte-order mark begins the file: callers see '∩╗┐' before line "
+          "1; remove it with: sed -i '1s/^\\xEF\\xBB\\xBF//' QUIPZ.TXT"},
+         {"UTF-8 text"}},
         // Code page 437 art whose bytes form UTF-8 characters here and
-        // there, in a file that is not UTF-8 throughout, is code page 437.
+        // there, in a quip that is not UTF-8 throughout, is code page 437.
         {"CodePage437ArtBesideAWideLine",
          quipLines({{4, "\xDB\xB2\xB1\xB0 art"}, {5, "\xC9\xBB \x82"}, {6, seventy + "!"}}),
          {6},
@@ -198,6 +237,13 @@ TEST_F(CheckTest, WhatIsNoFindingGivesStatus0) {
         quipLines({{1, "@CLS@@0C@red@07@ and @PAUSE@"}, {2, "@0C@" + std::string(70, 'c')}}),
         quipLines({{2, "%"}, {3, "%"}}),
         quipLines({{1, "\xDB\xDB\xB2\xB1\xB0"}, {2, "\xC9\xCD\xBB \xC8\xCD\xBC"}}),
+        // Code page 437's letters, one half, box drawing beside words.
+        quipLines({{1, "Gr\x81\xE1"
+                       "e aus K\x94ln \xAB \xBA"
+                       "Hallo\xBA"},
+                   {2, "\xA8"
+                       "D\xA2nde est\xA0? Caf\x82 20\xF8"
+                       "C"}}),
     };
     for (const std::string& file : files) {
         writeFile("QUIPZ.TXT", file);
@@ -449,6 +495,61 @@ TEST_F(CheckTest, TheImportAFindingNamesMakesAFileTheCheckFindsClean) {
     EXPECT_NE(readText("NEW").find("it's \"fine\" - na\x8Bve\r\n"), std::string::npos)
         << readText("NEW");
     EXPECT_EQ(check("NEW").status, 0);
+}
+
+// The commands the findings of text in another encoding name, run as they
+// stand: the file they make is one the check finds clean, its text right.
+TEST_F(CheckTest, TheEncodingFixesMakeAFileTheCheckFindsClean) {
+    struct Fix {
+        const char* name;
+        std::string content;
+        const char* before; // the command comes after it
+        const char* after;  // and before it
+        std::string text;   // the new file holds it
+    };
+    const Fix fixes[] = {
+        {"Utf8Pair",
+         quipLines({{5, "\x82t\x82"}, {99, "Caf\xC3\xA9 cr\xC3\xA8me?"}, {100, "Na\xC3\xAFve."}}),
+         "make the file anew with: ", ", then put NEW", "Caf\x82 cr\x8Ame?\r\nNa\x8Bve.\r\n"},
+        {"Windows1252",
+         quipLines({{3, "Sysops \x84Pullover\x93 \x96 immer?"},
+                    {4, "Gr\xFC\xDF"
+                        "e aus K\xF6ln"}}),
+         "make the file anew with: ", ", then put NEW",
+         "Sysops \"Pullover\" - immer?\r\nGr\x81\xE1"
+         "e aus K\x94ln\r\n"},
+        {"Utf16",
+         [] {
+             std::string wide = "\xFF\xFE";
+             for (char c : quipLines({{1, "Gr\xC3\xBC\xC3\x9F"
+                                          "e"}})) {
+                 wide += std::string{c, '\0'};
+             }
+             // "ü" and "ß" as UTF-16 units, not as the UTF-8 bytes above.
+             std::size_t at = wide.find(std::string("\xC3\0\xBC\0\xC3\0\x9F\0", 8));
+             return wide.replace(at, 8, std::string("\xFC\0\xDF\0", 4));
+         }(),
+         "make a quip file of it with: ", ", then put NEW",
+         "Gr\x81\xE1"
+         "e\r\n"},
+    };
+    for (const Fix& fix : fixes) {
+        writeFile("QUIPZ.TXT", fix.content);
+        CapturedRun found = check("");
+        EXPECT_NE(found.status, 0) << fix.name;
+        std::string command = between(found.errors, fix.before, fix.after);
+        ASSERT_EQ(command.rfind("quipz-import ", 0), 0u) << fix.name << ": " << found.errors;
+        ASSERT_EQ(runShell(dir.path(), asBuilt(command)).status, 0) << command;
+        EXPECT_NE(readText("NEW").find(fix.text), std::string::npos) << fix.name;
+        CapturedRun again = check("NEW");
+        EXPECT_EQ(again.status, 0) << fix.name << ": " << again.errors;
+        std::filesystem::remove("NEW");
+    }
+    // The byte-order mark's fix, a sed line, as it stands.
+    writeFile("QUIPZ.TXT", "\xEF\xBB\xBF" + quipLines());
+    std::string sed = between(check("").errors, "remove it with: ", "\n");
+    ASSERT_EQ(runShell(dir.path(), sed).status, 0) << sed;
+    EXPECT_EQ(readText("QUIPZ.TXT"), quipLines());
 }
 
 // unix2dos leaves a file with control bytes as it is, status 0, unless

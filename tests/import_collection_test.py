@@ -196,17 +196,63 @@ def check_line(line):
             raise Unusable("malformed colour code")
 
 
-def check_pair(pair):
-    """Unusable where the quip's bytes are UTF-8 throughout with a character
-    beyond ASCII: a day's file of it and ASCII quips would read as UTF-8 to
-    quipz-check, which reads a file so only when all of it is."""
-    joined = b"\r\n".join(pair)
+# What an entry without --encoding is in, by the manual page's rule.
+CP437_UNITS = {0xE1, 0xE6, 0xF8, 0xFD, 0xFE, 0xFF}
+LATIN2_LETTERS = {0xA3, 0xA5, 0xA6, 0xAC, 0xAF, 0xB1, 0xB3, 0xB5, 0xB6, 0xB9, 0xBC, 0xBE, 0xBF}
+
+
+def judged_encoding(text):
     try:
-        joined.decode("utf-8")
+        text.decode("utf-8")
+        if any(b >= 0x80 for b in text):
+            return "utf-8"
     except UnicodeDecodeError:
-        return
-    if any(b >= 0x80 for b in joined):
-        raise Unusable("reads as UTF-8")
+        pass
+    at = lambda i: text[i] if 0 <= i < len(text) else None
+    letter = lambda b: b is not None and chr(b).isascii() and chr(b).isalpha()
+    small = lambda b: b is not None and 0x61 <= b <= 0x7A
+    high_letter = lambda b: letter(b) or (b is not None and b >= 0xE0 and b not in CP437_UNITS)
+    blank = lambda b: b in (None, 0x20, 0x09, 0x0A)
+    digit = lambda b: b is not None and 0x30 <= b <= 0x39
+    mark = lambda b: b is not None and chr(b) in ".,!?;:"
+    sign = latin2 = False
+    opened = capital = False
+    for i, b in enumerate(text):
+        before, after = at(i - 1), at(i + 1)
+        if b >= 0xC0 and b not in CP437_UNITS and (letter(before) or letter(after)):
+            sign = True
+        if b in LATIN2_LETTERS and (high_letter(after) if b < 0xB0
+                                    else high_letter(before) and high_letter(after)
+                                    if b in (0xB3, 0xBF)
+                                    else high_letter(before) or high_letter(after)):
+            sign = latin2 = True
+        if b in (0x96, 0x97) and blank(before) and blank(after):
+            sign = True
+        if b == 0x92 and small(before) and small(after):
+            sign = True
+        if (b == 0x80 and not letter(before) and not letter(after) and (before or 0) < 0x80
+                and (after or 0) < 0x80 and (digit(before) or digit(after)
+                                             or (before == 0x20 and digit(at(i - 2)))
+                                             or (after == 0x20 and digit(at(i + 2))))):
+            sign = True
+        if (opened and b in (0x92, 0x93, 0x94) and (letter(before) or mark(before))
+                and (blank(after) or mark(after) or after == 0x29)
+                and (capital or mark(before))):
+            sign = True
+        if b in (0x84, 0x91, 0x93) and (blank(before) or before == 0x28) and letter(after):
+            opened, capital = True, capital or chr(after).isupper()
+    if not sign:
+        return "cp437"
+    if latin2:
+        return "iso-8859-2"
+    return "cp1252" if any(0x80 <= b <= 0x9F for b in text) else "latin1"
+
+
+def check_pair(pair):
+    """Unusable where quipz-check, judging the quip's two lines as the import
+    judges an entry, would read its code page 437 bytes as other text."""
+    if judged_encoding(b"\n".join(pair)) != "cp437":
+        raise Unusable("reads as other text")
 
 
 def lines_of(data):
@@ -251,17 +297,18 @@ class Reading:
         self.seen = set()
 
     def read(self, data):
-        try:
-            text = data.split(b"\x1a")[0]
-            (text[3:] if text.startswith(b"\xef\xbb\xbf") else text).decode("utf-8")
-            convert = lambda raw: convert_utf8(raw.decode("utf-8"))
-        except UnicodeDecodeError:
-            convert = convert_cp437
         entries = fortune_entries(data)
         usable = 0
         for entry in entries:
             if len(entry) != 2 or any(overlong for _, _, overlong in entry):
                 continue
+            # Each entry in what its own bytes read as; another code page's
+            # entries are skipped.
+            encoding = judged_encoding(b"\n".join(line for _, line, _ in entry))
+            if encoding not in ("utf-8", "cp437"):
+                continue
+            convert = ((lambda raw: convert_utf8(raw.decode("utf-8"))) if encoding == "utf-8"
+                       else convert_cp437)
             try:
                 pair = tuple(convert(line) for _, line, _ in entry)
                 for line in pair:
@@ -442,23 +489,28 @@ def test_characters(programs, scratch):
     # digit and nothing.
     characters += ["e\u0301", "n\u0303", "A\u030a", "u\u0308\u0301", "s\u030c", "\u00e9\u0308",
                    "\u00f8\u0308", "1\u0303", "\u0301"]
+    # Between slashes, which stand beside no letter and no blank: what the
+    # judgement of the written quip sees is the character's own form.
     good, bad = [], []
     for c in characters:
         try:
-            convert_utf8(c)
+            check_pair((convert_utf8(f"/{c}/"), b"fine"))
             good.append(c)
         except Unusable as unusable:
-            bad.append((c, unusable.what))
+            # A form that reads as other text, such as a Latin-1 letter
+            # beside an ASCII one, is skipped as the quip's; named by its
+            # text, in quotes.
+            bad.append((c, "'" if unusable.what == "reads as other text" else unusable.what))
     text, line, quips, skips = "", 1, set(), {}
     for k in range(0, len(good), 20):
         group = good[k:k + 20]
-        setup = f"A{k:04d} " + " ".join(group[:10])
-        punch = f"B{k:04d} " + " ".join(group[10:])
+        setup = f"A{k:04d} /" + "/".join(group[:10]) + "/"
+        punch = f"B{k:04d} /" + "/".join(group[10:]) + "/"
         text += f"{setup}\n{punch}\n\n"
         quips.add((convert_utf8(setup), convert_utf8(punch)))
         line += 3
     for k, (c, what) in enumerate(bad):
-        text += f"C{k:04d} {c}\nfine\n\n"
+        text += f"C{k:04d} /{c}/\nfine\n\n"
         skips[line] = what
         line += 3
     print(f"{len(good)} characters with a code page 437 form, {len(bad)} without")
@@ -503,7 +555,7 @@ def test_code_pages(programs, scratch):
     for option, codec in CODE_PAGES:
         text, quips, skips = b"", set(), {}
         for k, byte in enumerate(range(0x80, 0x100)):
-            setup = b"X%02X " % byte + bytes([byte]) + b" x"
+            setup = b"X%02X /" % byte + bytes([byte]) + b"/ x"
             text += setup + b"\nfine\n\n"
             try:
                 decoded = setup.decode(codec)
@@ -513,9 +565,10 @@ def test_code_pages(programs, scratch):
             try:
                 pair = (convert_utf8(decoded), b"fine")
                 check_line(pair[0])
+                check_pair(pair)
                 quips.add(pair)
             except Unusable as unusable:
-                skips[3 * k + 1] = unusable.what
+                skips[3 * k + 1] = "'" if unusable.what == "reads as other text" else unusable.what
         name = f"page-{option}.txt"
         open(os.path.join(scratch, name), "wb").write(text)
         imported(programs, scratch, ["--encoding", option, name], quips, skips,

@@ -192,14 +192,45 @@ std::vector<SourceCase> sourceCases() {
          {{"mail a@b.c", "@0C@red @CLS@|40"}},
          {"src:1: skipped: '@USER@', a code that a board may run",
           "src:3: skipped: '|CL', a code that a board may run"}},
-        // Code page 437 art: a quip whose bytes read as UTF-8 throughout
-        // is skipped, one with a byte of no UTF-8 character kept.
+        // Code page 437 art: an entry whose bytes read as UTF-8 throughout
+        // is UTF-8 (here a character code page 437 lacks), one with a byte of
+        // no UTF-8 character code page 437.
         {"ArtThatReadsAsUtf8",
          "\xDB\xB2 block\r\nshade\r\n\xDB\xB2\xB1\xB0 art\r\nok\r\n\xC9\xBB box\r\n\x82 e\r\n",
          "",
          {{"\xDB\xB2\xB1\xB0 art", "ok"}, {"\xC9\xBB box", "\x82 e"}},
-         {"src:1: skipped: '█▓', which with the rest of the quip reads as UTF-8 text",
+         {"src:1: skipped: U+06F2, which code page 437 has no form of",
           "read as a quip file in cp437"}},
+        // Without --encoding each entry is judged on its own: a pair typed
+        // in UTF-8 into a code page 437 file is converted, an entry of
+        // Windows-1252 text named with its page, not written garbled.
+        {"EachEntryInItsOwnEncoding",
+         "Gr\x81\xE1"
+         "e \xAB\r\n\xC9\xCD\xBB box\r\nCaf\xC3\xA9 cr\xC3\xA8me?\r\nNa\xC3\xAFve.\r\n"
+         "Sysops \x84Pullover\x93 \x96 immer?\r\nGr\xFC\xDF"
+         "e aus K\xF6ln\r\n",
+         "",
+         {{"Gr\x81\xE1"
+           "e \xAB",
+           "\xC9\xCD\xBB box"},
+          {"Caf\x82 cr\x8Ame?", "Na\x8Bve."}},
+         {"src:5: skipped: text in cp1252, not code page 437: callers would see 'Sysops äPulloverô "
+          "û immer?' for 'Sysops \"Pullover\" - immer?'",
+          "src: an entry reads as text in cp1252, not in code page 437, and was skipped; import "
+          "it with: quipz-import --encoding cp1252 src",
+          "read as a quip file in cp437: 3 entries, 2 usable (1 of them in utf-8)"}},
+        {"Windows1252Named",
+         "Sysops \x84Pullover\x93 \x96 immer?\r\nGr\xFC\xDF"
+         "e, 5 \x80\r\n",
+         "--encoding Windows-1252",
+         {{"Sysops \"Pullover\" - immer?", "Gr\x81\xE1"
+                                           "e, 5 EUR"}},
+         {"in cp1252"}},
+        {"Latin2Named",
+         "Za\xBF\xF3\xB3\xE6 g\xEA\xB6l\xB1\r\nP\xF8\xEDli\xB9 \xBElu\xBBou\xE8k\xFD\r\n",
+         "--encoding iso-8859-2",
+         {{"Zaz\xA2lc gesla", "Pr\xA1lis zlutoucky"}},
+         {"in iso-8859-2"}},
         {"FormatNamed",
          "%\r\n%\r\nnot a\r\nfortune\r\n",
          "--format quipz",
@@ -227,6 +258,30 @@ TEST_P(ImportReads, EachSourceGivesItsQuips) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ImportReads, ::testing::ValuesIn(sourceCases()),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// Text of another code page is named whether or not --verbose lists the
+// entries: with the day's file written from the rest, status 1; with
+// nothing else to write, status 2 and nothing written.
+TEST_F(ImportTest, TextOfAnotherCodePageIsNamedWithTheCommand) {
+    const std::string windows = "Sysops \x84Pullover\x93 \x96 immer?\r\nGr\xFC\xDF"
+                                "e aus K\xF6ln\r\n";
+    writeFile("mixed", windows + "setup\r\npunch\r\n");
+    CapturedRun mixed = run("-o - mixed");
+    EXPECT_EQ(mixed.status, 1) << mixed.errors;
+    EXPECT_EQ(setOf(pairsOf(mixed.output)), (std::set<Pair>{{"setup", "punch"}}));
+    EXPECT_NE(mixed.errors.find("quipz-import: mixed: an entry reads as text in cp1252, not in "
+                                "code page 437, and was skipped; import it with: quipz-import "
+                                "--encoding cp1252 mixed\n"),
+              std::string::npos)
+        << mixed.errors;
+    writeFile("only", windows + windows.substr(0, windows.find('\n') + 1) + "again\r\n");
+    writeFile("QUIPZ.TXT", readText(sampleQuips));
+    CapturedRun only = run("only");
+    EXPECT_EQ(only.status, 2) << only.errors;
+    EXPECT_NE(only.errors.find("2 entries read as text in cp1252"), std::string::npos)
+        << only.errors;
+    EXPECT_EQ(readText("QUIPZ.TXT"), readText(sampleQuips));
+}
 
 // 120 quips of a paragraphs file, "setup N" / "punch N".
 std::string paragraphs(int count, int from = 1) {

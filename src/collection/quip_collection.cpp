@@ -7,6 +7,7 @@
 #include "textfile/line_file.h"
 #include "textmode/code_page_437.h"
 #include "unicode/binary_sample.h"
+#include "unicode/encoding_judgement.h"
 #include "unicode/utf16_text.h"
 #include "unicode/utf8.h"
 
@@ -255,12 +256,8 @@ std::optional<Fault> faultOfLine(const std::string& line, unsigned width) {
 
 // Where a quip's code page 437 bytes are UTF-8 throughout, with a character
 // beyond ASCII: the first such character, and the index of its line.
-// quipz-check reads a file as UTF-8 only where its text is UTF-8
-// throughout, so a day's file would read so if this quip were its only one
-// beyond ASCII; any quip with a byte of no UTF-8 character makes the file
-// code page 437 to it.
 std::optional<std::pair<std::size_t, std::span<const std::uint8_t>>>
-readsAsUtf8(const std::array<const std::string*, 2>& lines) {
+firstUtf8Character(const std::array<const std::string*, 2>& lines) {
     std::optional<std::pair<std::size_t, std::span<const std::uint8_t>>> first;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::span<const std::uint8_t> bytes = bytesOf(*lines[i]);
@@ -276,6 +273,17 @@ readsAsUtf8(const std::array<const std::string*, 2>& lines) {
         }
     }
     return first;
+}
+
+// The encodings that text judged by its bytes (judgedEncoding()) may be in
+// other than UTF-8 and code page 437: entries in them are named, not read.
+bool isOtherCodePage(TextEncoding encoding) {
+    return encoding != TextEncoding::utf8 && encoding != TextEncoding::codePage437;
+}
+
+// The text of an entry, both lines, as its encoding is judged.
+std::string entryText(const std::string& setup, const std::string& punch) {
+    return setup + '\n' + punch;
 }
 
 std::string linesWord(std::uint64_t count) {
@@ -389,8 +397,10 @@ const char* skipReasonCounted(SkipReason reason) {
         return "with a byte the encoding leaves undefined";
     case SkipReason::malformedColourCode:
         return "with a malformed colour code";
-    case SkipReason::readsAsUtf8:
-        return "with bytes that read as UTF-8";
+    case SkipReason::otherCodePage:
+        return "in another code page";
+    case SkipReason::readsAsOtherText:
+        return "with bytes that read as other text than code page 437";
     case SkipReason::boardCode:
         return "with a code a board may run";
     case SkipReason::duplicate:
@@ -440,6 +450,11 @@ struct QuipCollection::Source {
     std::array<std::uint64_t, skipReasonCount> skipCounts{};
     std::vector<SkippedEntry> skips;
     bool keepSkips;
+    // Entries judged by their bytes: those read as UTF-8, and those in
+    // another code page with the likeliest one.
+    std::uint64_t utf8Entries = 0;
+    std::uint64_t otherCodePageEntries = 0;
+    TextEncoding likelyEncoding = TextEncoding::codePage437;
 
     Source(std::size_t sourceIndex, const ReadingRules& readingRules, bool keep)
         : index(sourceIndex), rules(readingRules), keepSkips(keep) {}
@@ -648,6 +663,33 @@ bool QuipCollection::binary() const {
 
 void QuipCollection::addCandidate(Source& source, const Candidate& candidate) {
     TextEncoding encoding = source.encoding();
+    // Without an encoding, each entry is judged by its own bytes: a pair
+    // typed in UTF-8 into a code page 437 file is UTF-8, and text of another
+    // code page is named rather than written garbled.
+    if (!rules_.encoding && !source.utf16) {
+        encoding = judgedEncoding(bytesOf(entryText(candidate.setup, candidate.punch)));
+        if (isOtherCodePage(encoding)) {
+            bool inPunch = !readsAsOtherCodePage(bytesOf(candidate.setup));
+            const std::string& line = inPunch ? candidate.punch : candidate.setup;
+            std::string meant = convertLine(bytesOf(line), encoding).bytes;
+            source.skip(inPunch ? candidate.punchLine : candidate.setupLine,
+                        SkipReason::otherCodePage,
+                        std::string("text in ") + encodingName(encoding) +
+                            ", not code page 437: callers would see " + quotedText(bytesOf(line)) +
+                            " for " + quotedText(bytesOf(meant)));
+            ++source.otherCodePageEntries;
+            // Latin-2 is told by letters of its own, Windows-1252 by bytes
+            // that are controls in Latin-1: either names the source's text
+            // better than Latin-1 does.
+            auto rank = [](TextEncoding e) {
+                return e == TextEncoding::latin2 ? 3 : e == TextEncoding::windows1252 ? 2 : 1;
+            };
+            if (source.otherCodePageEntries == 1 || rank(encoding) > rank(source.likelyEncoding)) {
+                source.likelyEncoding = encoding;
+            }
+            return;
+        }
+    }
     Quip quip;
     std::array<std::pair<std::string*, const std::string*>, 2> lines{
         {{&quip.setup, &candidate.setup}, {&quip.punch, &candidate.punch}}};
@@ -665,11 +707,26 @@ void QuipCollection::addCandidate(Source& source, const Candidate& candidate) {
         }
         *lines[i].first = std::move(converted.bytes);
     }
-    if (auto utf8 = readsAsUtf8({&quip.setup, &quip.punch})) {
-        source.skip(lineNumbers[utf8->first], SkipReason::readsAsUtf8,
+    // quipz-check judges each pair of the day's file as the import judges an
+    // entry: bytes that would read to it as UTF-8 or another code page are
+    // not written, whatever they were converted from.
+    TextEncoding written = judgedEncoding(bytesOf(entryText(quip.setup, quip.punch)));
+    if (written == TextEncoding::utf8) {
+        auto utf8 = firstUtf8Character({&quip.setup, &quip.punch});
+        source.skip(lineNumbers[utf8->first], SkipReason::readsAsOtherText,
                     quotedText(utf8->second) +
                         ", which with the rest of the quip reads as UTF-8 text");
         return;
+    }
+    if (written != TextEncoding::codePage437) {
+        source.skip(candidate.setupLine, SkipReason::readsAsOtherText,
+                    quotedText(bytesOf(quip.setup)) +
+                        ", which with the rest of the quip reads as " + encodingName(written) +
+                        " text");
+        return;
+    }
+    if (encoding == TextEncoding::utf8 && !rules_.encoding && !source.utf16) {
+        ++source.utf8Entries;
     }
     auto [first, isNew] = taken_.try_emplace(quip.setup + "\r\n" + quip.punch,
                                              Origin{source.index, candidate.setupLine});
@@ -702,6 +759,9 @@ SourceSummary QuipCollection::endSource() {
         summary.entries = source.entries;
         summary.usable = quips_.size() - quipsBefore;
         summary.ctrlZLine = source.lines.ctrlZLine();
+        summary.utf8Entries = source.utf8Entries;
+        summary.otherCodePageEntries = source.otherCodePageEntries;
+        summary.likelyEncoding = source.likelyEncoding;
     }
     entries_ += source.entries;
     for (std::size_t i = 0; i < skipReasonCount; ++i) {

@@ -38,8 +38,10 @@ struct ReadingRules {
     /// The format of every source; found from each source's content when
     /// not given.
     std::optional<CollectionFormat> format;
-    /// The encoding of every source; when not given, a source that is UTF-8
-    /// throughout is read as UTF-8 and any other as code page 437.
+    /// The encoding of every source; when not given, a source that starts
+    /// with UTF-16's byte-order mark is UTF-16, and each entry of any other
+    /// is judged by its own bytes (judgedEncoding()): UTF-8, code page 437,
+    /// or text of another code page, which is skipped.
     std::optional<TextEncoding> encoding;
     /// The most columns a line may take.
     unsigned width = quipRowColumns;
@@ -83,11 +85,12 @@ enum class SkipReason : std::uint8_t {
     notUtf8,
     undefinedByte,
     malformedColourCode,
-    readsAsUtf8,
+    otherCodePage,
+    readsAsOtherText,
     boardCode,
     duplicate,
 };
-inline constexpr std::size_t skipReasonCount = 13;
+inline constexpr std::size_t skipReasonCount = 14;
 
 /// The plain words for a reason, after a count of entries ("duplicate").
 const char* skipReasonCounted(SkipReason reason);
@@ -109,6 +112,12 @@ struct SourceSummary {
     std::uint64_t usable = 0;
     /// The line a Ctrl-Z ended the text in, 0 when none did.
     std::uint64_t ctrlZLine = 0;
+    /// Without an encoding given: the entries of a source not UTF-8
+    /// throughout that were read as UTF-8 all the same, and those skipped as
+    /// text of another code page, with the likeliest one.
+    std::uint64_t utf8Entries = 0;
+    std::uint64_t otherCodePageEntries = 0;
+    TextEncoding likelyEncoding = TextEncoding::codePage437;
 };
 
 class QuipCollection {

@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
         if (!quiet) {
             printError(shown + ": " +
                        (inputFailed ? std::strerror(reading.error != 0 ? reading.error : EIO)
-                                    : notJudgedMessage(reading, entry)));
+                                    : notJudgedMessage(reading, entry, commandName)));
         }
         return statusCannotRead;
     }

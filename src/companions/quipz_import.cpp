@@ -190,6 +190,9 @@ class Import {
         if (settings_.verbose) {
             listSkips();
         }
+        for (const std::string& warning : warnings_) {
+            printError(warning);
+        }
         const std::vector<Quip>& quips = collection_.quips();
         if (quips.empty()) {
             printError("no usable quip in the sources; nothing written" + formatHint());
@@ -208,7 +211,7 @@ class Import {
         if (settings_.verbose) {
             sumUp(*day);
         }
-        int status = unreadable_ != 0 ? statusWarnings : statusClean;
+        int status = unreadable_ != 0 || !warnings_.empty() ? statusWarnings : statusClean;
         if (quips.size() < quipsPerDay) {
             printError("only " + std::to_string(quips.size()) +
                        (quips.size() == 1 ? " usable quip" : " usable quips") +
@@ -226,7 +229,7 @@ class Import {
         }
         bool done;
         if (name == "-") {
-            done = readOpen(hostStandardInput(), standardInputName, "");
+            done = readOpen(hostStandardInput(), standardInputName, "", "-");
         } else {
             done = readNamed(name);
         }
@@ -247,12 +250,15 @@ class Import {
                        failureWords(named.entry, opened.code, errno));
             return false;
         }
-        bool done = readOpen(opened.file, quotedName(shownAsFound(named)), named.entry);
+        bool done = readOpen(opened.file, quotedName(shownAsFound(named)), named.entry,
+                             commandWord(shownAsFound(named)));
         hostClose(opened.file);
         return done;
     }
 
-    bool readOpen(HostFile file, const std::string& shown, const std::string& entry) {
+    // `command`: the source as a command line names it.
+    bool readOpen(HostFile file, const std::string& shown, const std::string& entry,
+                  const std::string& command) {
         SourceRead source{shown, false, {}};
         source.identified = hostFileIdentity(file, source.identity);
         collection_.beginSource(shown);
@@ -268,6 +274,19 @@ class Import {
         if (settings_.verbose) {
             summaries_.push_back(describe(shown, summary));
         }
+        if (summary.otherCodePageEntries != 0) {
+            // Said whether or not --verbose lists the entries: text that
+            // would reach callers garbled is never passed over in silence.
+            std::uint64_t count = summary.otherCodePageEntries;
+            const char* likely = encodingName(summary.likelyEncoding);
+            warnings_.push_back(shown + ": " +
+                                (count == 1 ? std::string("an entry reads")
+                                            : std::to_string(count) + " entries read") +
+                                " as text in " + likely + ", not in code page 437, and " +
+                                (count == 1 ? "was" : "were") + " skipped; import " +
+                                (count == 1 ? "it" : "them") + " with: quipz-import --encoding " +
+                                likely + " " + command);
+        }
         read_.push_back(source);
         return true;
     }
@@ -279,6 +298,9 @@ class Import {
         std::string text = shown + ": read as " + as + " in " + encodingName(summary.encoding) +
                            ": " + std::to_string(summary.entries) + " entries, " +
                            std::to_string(summary.usable) + " usable";
+        if (summary.encoding == TextEncoding::codePage437 && summary.utf8Entries != 0) {
+            text += " (" + std::to_string(summary.utf8Entries) + " of them in utf-8)";
+        }
         if (summary.ctrlZLine != 0) {
             text += "; its text ends at the Ctrl-Z in line " + std::to_string(summary.ctrlZLine);
         }
@@ -396,6 +418,8 @@ class Import {
     QuipCollection collection_;
     std::vector<SourceRead> read_;
     std::vector<std::string> summaries_;
+    // What every run says, after the skips that --verbose lists.
+    std::vector<std::string> warnings_;
     std::size_t unreadable_ = 0;
 };
 

@@ -93,8 +93,9 @@ std::string utf8Text(const QuipFinding& finding, const std::string& name, QuipFi
                           quotedName(character, Quotes::always) + " shows to callers as " +
                           shown(finding.excerpt) + andMore(finding.more) +
                           "; the board's text is code page 437";
-    // Every character in code page 437: iconv converts the file as it is.
-    if (fixedInPlace(place) && !finding.lackingInFile) {
+    // Every character in code page 437 and the file UTF-8 throughout: iconv
+    // converts the file as it is.
+    if (fixedInPlace(place) && !finding.lackingInFile && finding.fileIsUtf8) {
         return message + ": convert the file with: iconv -f UTF-8 -t CP437//TRANSLIT " +
                commandWord(name) + " >NEW, then put NEW in its place";
     }
@@ -109,9 +110,37 @@ std::string utf8Text(const QuipFinding& finding, const std::string& name, QuipFi
         return message + ": " + importFix(name, place) + ", which converts it";
     }
     return message +
-           ": quipz-import transliterates what it lacks; make the file anew with: "
-           "quipz-import -o NEW " +
-           commandWord(name) + ", then put NEW in its place";
+           (finding.fileIsUtf8 ? ": quipz-import transliterates what it lacks"
+                               : ": quipz-import converts each quip from what it is in") +
+           "; make the file anew with: quipz-import -o NEW " + commandWord(name) +
+           ", then put NEW in its place";
+}
+
+// The import of a file in `encoding`, which it must be told.
+std::string otherCodePage(const QuipFinding& finding, const std::string& name,
+                          QuipFilePlace place) {
+    std::string code = encodingName(finding.encoding);
+    std::string message = "text in " + code + ", not code page 437, at column " +
+                          decimal(finding.column) + ": callers see " + shown(finding.excerpt) +
+                          " for " + shown(finding.meant);
+    std::string command = "quipz-import --encoding " + code + " ";
+    if (!fixedInPlace(place)) {
+        return message + "; make a quip file from it with: " + command +
+               (place == QuipFilePlace::standardInput ? "-" : commandWord(name));
+    }
+    return message + "; make the file anew with: " + command + "-o NEW " + commandWord(name) +
+           ", then put NEW in its place";
+}
+
+std::string byteOrderMark(const std::string& name, QuipFilePlace place) {
+    std::string message = "a UTF-8 byte-order mark begins the file: callers see " +
+                          quotedText(std::span<const std::uint8_t>(
+                              reinterpret_cast<const std::uint8_t*>("\xEF\xBB\xBF"), 3)) +
+                          " before line 1";
+    if (!fixedInPlace(place)) {
+        return message + "; " + importFix(name, place) + ", which drops it";
+    }
+    return message + "; remove it with: sed -i '1s/^\\xEF\\xBB\\xBF//' " + commandWord(name);
 }
 
 std::string collection(const QuipFinding& finding, const std::string& name, QuipFilePlace place) {
@@ -127,8 +156,9 @@ std::string collection(const QuipFinding& finding, const std::string& name, Quip
 
 std::string wideLine(const QuipFinding& finding) {
     return "line of " + decimal(finding.count) + " columns, wider than the " +
-           decimal(quipRowColumns) + " that fit the caller's row from column 11: " +
-           shown(finding.excerpt) + " shows on a row of its own";
+           decimal(quipRowColumns) +
+           " that fit the caller's row from column 11: " + shown(finding.excerpt) +
+           " shows on a row of its own";
 }
 
 std::string boardCode(const QuipFinding& finding) {
@@ -233,11 +263,16 @@ std::string findingMessage(const QuipFinding& finding, const std::string& name,
         return wideLine(finding);
     case QuipFindingKind::boardCode:
         return boardCode(finding);
+    case QuipFindingKind::otherCodePage:
+        return otherCodePage(finding, name, place);
+    case QuipFindingKind::byteOrderMark:
+        return byteOrderMark(name, place);
     }
     return {};
 }
 
-std::string notJudgedMessage(const QuipReading& reading, const std::string& entry) {
+std::string notJudgedMessage(const QuipReading& reading, const std::string& entry,
+                             const std::string& name) {
     switch (reading.state) {
     case QuipFileState::read:
         break;
@@ -249,6 +284,12 @@ std::string notJudgedMessage(const QuipReading& reading, const std::string& entr
     }
     case QuipFileState::binary:
         return "a binary file, not a quip file of text lines";
+    case QuipFileState::utf16:
+        return "UTF-16 text, as Windows Notepad saves \"Unicode\", which a run reads as bytes, "
+               "every other one a NUL: make a quip file of it with: quipz-import --encoding "
+               "utf-16 -o NEW " +
+               (name.empty() || name == "-" ? std::string("-") : commandWord(name)) +
+               ", then put NEW in its place";
     case QuipFileState::tooLarge:
         return std::string("larger than ") + maxWholeFileSizeText +
                ", which no quip file is: not checked";

@@ -26,5 +26,7 @@ std::string findingMessage(const QuipFinding& finding, const std::string& name,
 
 /// Why the quip file `entry` of the current directory was not judged, for a
 /// reading whose state is not `read`; with the code a run would end with,
-/// where it would fail.
-std::string notJudgedMessage(const QuipReading& reading, const std::string& entry);
+/// where it would fail. `name` is the file as the commands in the message
+/// name it ("-" for standard input).
+std::string notJudgedMessage(const QuipReading& reading, const std::string& entry,
+                             const std::string& name);

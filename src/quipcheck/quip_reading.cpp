@@ -10,6 +10,8 @@
 #include "textfile/line_file.h"
 #include "textmode/code_page_437.h"
 #include "unicode/binary_sample.h"
+#include "unicode/encoding_judgement.h"
+#include "unicode/utf16_text.h"
 #include "unicode/utf8.h"
 
 #include <algorithm>
@@ -365,9 +367,10 @@ bool lacksPrintableByte(Bytes character) {
     return byte < 0x80 || byte == 0xFF;
 }
 
-// UTF-8 in the text a run takes: the first character, how many more, and
-// the first one that code page 437 lacks.
-void findUtf8(std::uint64_t lineNumber, Bytes text, std::vector<QuipFinding>& found) {
+// UTF-8 in the text a run takes, from `offset` on: the first character, how
+// many more, and the first one that code page 437 lacks.
+void findUtf8(std::uint64_t lineNumber, Bytes text, std::size_t offset,
+              std::vector<QuipFinding>& found) {
     QuipFinding finding{QuipFindingKind::utf8Text};
     std::uint64_t characters = 0;
     for (std::size_t at = 0; at < text.size();) {
@@ -378,11 +381,11 @@ void findUtf8(std::uint64_t lineNumber, Bytes text, std::vector<QuipFinding>& fo
         }
         Bytes character = text.subspan(at, length);
         if (characters++ == 0) {
-            finding.column = at + 1;
+            finding.column = offset + at + 1;
             finding.excerpt = copyOf(character);
         }
         if (finding.lacking.empty() && lacksPrintableByte(character)) {
-            finding.lackingColumn = at + 1;
+            finding.lackingColumn = offset + at + 1;
             finding.lacking = copyOf(character);
         }
         at += length;
@@ -447,11 +450,58 @@ void findBoardCodes(std::uint64_t lineNumber, Bytes text, std::vector<QuipFindin
     addFirstOf(finding, lineNumber, codes, found);
 }
 
+// Text of another code page: where its first byte beyond ASCII stands,
+// and the line as callers see it and as it reads in that code page.
+void findOtherCodePage(std::uint64_t lineNumber, Bytes text, std::size_t offset,
+                       TextEncoding encoding, std::vector<QuipFinding>& found) {
+    auto first = std::find_if(text.begin(), text.end(), [](std::uint8_t b) { return b >= 0x80; });
+    if (first == text.end()) {
+        return;
+    }
+    QuipFinding finding{QuipFindingKind::otherCodePage};
+    finding.line = lineNumber;
+    finding.column = offset + static_cast<std::uint64_t>(first - text.begin()) + 1;
+    finding.encoding = encoding;
+    finding.excerpt = copyOf(text);
+    std::string meant = convertLine(text, encoding).bytes;
+    finding.meant.assign(meant.begin(), meant.end());
+    found.push_back(finding);
+}
+
+// What of a line is judged: the part a run takes, a character that the cut
+// after its 80th byte splits counted whole, and without the byte-order mark
+// of line 1, which has its own finding.
+Bytes judgedPart(Bytes content, std::size_t taken, std::size_t offset) {
+    std::size_t end = taken;
+    while (end < content.size() && end < taken + 3 && content[end] >= 0x80 &&
+           content[end] <= 0xBF) {
+        ++end;
+    }
+    return content.subspan(offset, end - offset);
+}
+
 // The lines' own findings, of the lines 1 to 100 of `pass` over `file`.
 void findInLines(Bytes file, const LinePass& pass, std::vector<QuipFinding>& found) {
-    bool utf8 = true;
-    for (const LineSpan& line : pass.lines) {
-        utf8 = utf8 && takenIsUtf8(contentOf(file, line), line.taken.length);
+    // Line 1's byte-order mark, which a run shows as text, is named once.
+    std::size_t markLength = 0;
+    if (!pass.lines.empty()) {
+        Bytes first = contentOf(file, pass.lines[0]);
+        if (withoutByteOrderMark(first).size() != first.size() &&
+            pass.lines[0].taken.length >= first.size() - withoutByteOrderMark(first).size()) {
+            markLength = first.size() - withoutByteOrderMark(first).size();
+            QuipFinding finding{QuipFindingKind::byteOrderMark};
+            finding.line = 1;
+            finding.column = 1;
+            found.push_back(finding);
+        }
+    }
+    std::vector<Bytes> judged;
+    bool fileIsUtf8 = true;
+    for (std::size_t i = 0; i < pass.lines.size(); ++i) {
+        const LineSpan& line = pass.lines[i];
+        judged.push_back(
+            judgedPart(contentOf(file, line), line.taken.length, i == 0 ? markLength : 0));
+        fileIsUtf8 = fileIsUtf8 && takenIsUtf8(contentOf(file, line), line.taken.length);
     }
     for (std::size_t i = 0; i < pass.lines.size(); ++i) {
         const LineSpan& line = pass.lines[i];
@@ -460,8 +510,24 @@ void findInLines(Bytes file, const LinePass& pass, std::vector<QuipFinding>& fou
         findEmptyLine(i + 1, content, found);
         findLongLine(i + 1, content, found);
         findWideLine(i + 1, taken, found);
-        if (utf8) {
-            findUtf8(i + 1, taken, found);
+        // The quip's two lines, judged together as the import judges an
+        // entry.
+        std::size_t setup = i - i % 2;
+        std::vector<std::uint8_t> quip(judged[setup].begin(), judged[setup].end());
+        if (setup + 1 < judged.size()) {
+            quip.push_back('\n');
+            quip.insert(quip.end(), judged[setup + 1].begin(), judged[setup + 1].end());
+        }
+        TextEncoding encoding = judgedEncoding(quip);
+        std::size_t offset = i == 0 ? markLength : 0;
+        if (encoding == TextEncoding::utf8) {
+            findUtf8(i + 1, taken.subspan(std::min(offset, taken.size())), offset, found);
+            if (!found.empty() && found.back().kind == QuipFindingKind::utf8Text) {
+                found.back().fileIsUtf8 = fileIsUtf8;
+            }
+        } else if (encoding != TextEncoding::codePage437) {
+            findOtherCodePage(i + 1, taken.subspan(std::min(offset, taken.size())), offset,
+                              encoding, found);
         }
         findControlBytes(i + 1, taken, found);
         findColourCodes(i + 1, taken, found);
@@ -540,6 +606,11 @@ QuipReading readingOf(const WholeFile& file, const std::string* entry) {
         return reading;
     }
     Bytes bytes = file.bytes;
+    // Before the binary test: UTF-16's ASCII is half NUL bytes.
+    if (startsAsUtf16(bytes)) {
+        reading.state = QuipFileState::utf16;
+        return reading;
+    }
     if (looksBinary(bytes.first(std::min(bytes.size(), binarySampleSize)))) {
         reading.state = QuipFileState::binary;
         return reading;

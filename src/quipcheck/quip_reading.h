@@ -14,6 +14,7 @@ enum class QuipFileState : std::uint8_t {
     read,       ///< the findings tell what a run makes of the file
     cannotRead, ///< the open or a read failed (QuipReading's code and error)
     binary,     ///< a binary file, not a quip file of text lines
+    utf16,      ///< UTF-16 text, which a run reads as bytes, every other one a NUL
     tooLarge,   ///< more than maxWholeFileSize bytes: not read further
     changed,    ///< the file gave other bytes the second time it was read, as a
                 ///< file being written does: nothing found would hold
@@ -34,6 +35,8 @@ enum class QuipFindingKind : std::uint8_t {
     collection,          ///< a fortune file or a file of paragraphs, not a quip file
     wideLine,            ///< a line whose end shows on a row of its own
     boardCode,           ///< a code that a board may run (firstBoardCode())
+    otherCodePage,       ///< text of another 8-bit code page (judgedEncoding())
+    byteOrderMark,       ///< a UTF-8 byte-order mark at the start, shown as text
 };
 
 /// One finding. What each number means depends on the kind; a number that
@@ -91,6 +94,14 @@ struct QuipFinding {
     bool unix2dosUtf16 = false;
     /// collection: how quipz-import reads the file.
     CollectionFormat format = CollectionFormat::quipz;
+    /// otherCodePage: the code page the line's quip reads in, the line's
+    /// text as code page 437 shows it (excerpt) and as it reads in that code
+    /// page, converted (meant).
+    TextEncoding encoding = TextEncoding::codePage437;
+    std::vector<std::uint8_t> meant = {};
+    /// utf8Text: the text a run takes is UTF-8 throughout, so that iconv
+    /// can convert the file as it is.
+    bool fileIsUtf8 = false;
 };
 
 struct QuipReading {
@@ -107,11 +118,10 @@ struct QuipReading {
 /// only read. A file that cannot be read twice (a pipe, a FIFO) is read once
 /// and its lines are read from the bytes kept.
 ///
-/// UTF-8 text is found only in a file whose text a run takes (lines 1 to
-/// 100, 80 bytes of each) is UTF-8 throughout, as quipz-import reads a
-/// source that is UTF-8 throughout as UTF-8 and any other as code page 437:
-/// code page 437 art whose bytes happen to form a UTF-8 character here and
-/// there is code page 437 everywhere.
+/// The two lines of each quip are judged together, as quipz-import judges
+/// an entry (judgedEncoding()): UTF-8 text, text of another code page, or
+/// code page 437. Code page 437 art whose bytes happen to form a UTF-8
+/// character is code page 437 where a byte of its quip is no UTF-8.
 ///
 /// A file that quipz-import reads as a fortune file or as paragraphs, and
 /// that a run does not read as 100 lines (Unix line ends, too few lines,

@@ -122,6 +122,21 @@ QuipFinding lacking(QuipFinding finding, std::uint64_t column, const std::string
     return finding;
 }
 
+// A UTF-8 finding in a file whose text a run takes is UTF-8 throughout.
+QuipFinding throughout(QuipFinding finding) {
+    finding.fileIsUtf8 = true;
+    return finding;
+}
+
+QuipFinding inCodePage(std::uint64_t line, std::uint64_t column, TextEncoding encoding,
+                       const std::string& excerpt, const std::string& meant) {
+    QuipFinding finding =
+        withCount(withColumn(found(QuipFindingKind::otherCodePage, line), column), 0, excerpt);
+    finding.encoding = encoding;
+    finding.meant.assign(meant.begin(), meant.end());
+    return finding;
+}
+
 // A line-end finding in a file with control bytes, which unix2dos skips.
 QuipFinding forUnix2dos(QuipFinding finding) {
     finding.unix2dosBinary = true;
@@ -176,7 +191,8 @@ std::vector<FindingCase> findingCases() {
          {withCount(found(longLine, 3), 81, "\x1B")}},
         {"Utf8AndAC1Control",
          quipLines({{5, "ab\xC3\xA9 \xC2\x9B"}}),
-         {lacking(withCount(withColumn(found(utf8Text, 5), 3, 1), 0, "\xC3\xA9"), 6, "\xC2\x9B")}},
+         {throughout(lacking(withCount(withColumn(found(utf8Text, 5), 3, 1), 0, "\xC3\xA9"), 6,
+                             "\xC2\x9B"))}},
         {"LoneLineFeeds",
          quipLines({{7, "one\ntwo\nthree"}}),
          {withColumn(found(loneLineFeed, 7), 4, 1)}},
@@ -207,17 +223,21 @@ std::vector<FindingCase> findingCases() {
         {"CtrlA", quipLines({{2, "a\x01Hb"}}), {ctrlA(control(2, 0x01, 2, 0, 0, 0), 2)}},
         {"Utf8ThroughoutWithACharacterCodePage437Lacks",
          quipLines({{5, "caf\xC3\xA9 \xE2\x80\x99"}, {6, "\xC3\xA9"}}),
-         {lacking(withCount(withColumn(found(utf8Text, 5), 4, 1), 0, "\xC3\xA9"), 7,
-                  "\xE2\x80\x99"),
-          lacking(withCount(withColumn(found(utf8Text, 6), 1), 0, "\xC3\xA9"), 0, "")}},
-        // One byte that is no UTF-8 makes the file code page 437 throughout.
-        {"CodePage437Art", quipLines({{5, "\xDB\xB2\xB1\xB0"}, {9, "caf\xC3\xA9"}}), {}},
+         {throughout(lacking(withCount(withColumn(found(utf8Text, 5), 4, 1), 0, "\xC3\xA9"), 7,
+                             "\xE2\x80\x99")),
+          throughout(lacking(withCount(withColumn(found(utf8Text, 6), 1), 0, "\xC3\xA9"), 0, ""))}},
+        // Each quip is judged on its own: art whose bytes are no UTF-8 is
+        // code page 437, and a UTF-8 pair among code page 437 lines is UTF-8
+        // (not UTF-8 throughout, so no iconv of the whole file).
+        {"CodePage437ArtAndAUtf8Pair",
+         quipLines({{5, "\xDB\xB2\xB1\xB0"}, {9, "caf\xC3\xA9"}}),
+         {withCount(withColumn(found(utf8Text, 9), 4), 0, "\xC3\xA9")}},
         // A character that the cut after the 80th byte splits is whole.
         {"Utf8AcrossTheCut",
          quipLines({{4, std::string(79, 'u') + "\xC3\xA9"}, {5, "\xC3\xA9"}}),
          {withCount(found(longLine, 4), 81, "\xA9"),
           withCount(withColumn(found(wideLine, 4), 71), 80, std::string(9, 'u') + "\xC3"),
-          withCount(withColumn(found(utf8Text, 5), 1), 0, "\xC3\xA9")}},
+          throughout(withCount(withColumn(found(utf8Text, 5), 1), 0, "\xC3\xA9"))}},
         {"UnixLineEnds",
          withoutCarriageReturns(quipLines({{3, "ab\x1B"
                                                "c"}})),
@@ -226,6 +246,25 @@ std::vector<FindingCase> findingCases() {
         {"Paragraphs",
          "s\r\np\r\n\r\ns2\r\np2\r\n\r\n",
          {collectionOf(CollectionFormat::paragraphs)}},
+        // Text of another code page, in a quip's line or in both: named with
+        // the page and what it says there; code page 437 beside it is not.
+        {"Windows1252Quotes",
+         quipLines({{3, "Sysops \x84Pullover\x93 \x96 immer?"},
+                    {7, "Gr\x81\xE1"
+                        "e \xAB"}}),
+         {inCodePage(3, 8, TextEncoding::windows1252, "Sysops \x84Pullover\x93 \x96 immer?",
+                     "Sysops \"Pullover\" - immer?")}},
+        {"Latin2Pair",
+         quipLines({{11, "Za\xBF\xF3\xB3\xE6 g\xEA\xB6l\xB1"}, {12, "ja\xBC\xF1"}}),
+         {inCodePage(11, 3, TextEncoding::latin2, "Za\xBF\xF3\xB3\xE6 g\xEA\xB6l\xB1",
+                     "Zaz\xA2lc gesla"),
+          inCodePage(12, 3, TextEncoding::latin2, "ja\xBC\xF1", "jazn")}},
+        // Line 1's byte-order mark is named once, not as UTF-8 text as well.
+        {"ByteOrderMark", "\xEF\xBB\xBF" + quipLines(), {withColumn(found(byteOrderMark, 1), 1)}},
+        {"ByteOrderMarkBeforeUtf8",
+         "\xEF\xBB\xBF" + quipLines({{1, "caf\xC3\xA9"}}),
+         {withColumn(found(byteOrderMark, 1), 1),
+          throughout(withCount(withColumn(found(utf8Text, 1), 7), 0, "\xC3\xA9"))}},
         // A run reads it as 100 lines: a quip file, whatever its lines say.
         {"PercentLinesOfAHundred", quipLines({{2, "%"}, {3, "%"}}), {}},
     };
@@ -257,6 +296,9 @@ TEST_P(QuipFindings, EachWithItsNumbers) {
         EXPECT_EQ(got.format, want.format);
         EXPECT_EQ(got.unix2dosBinary, want.unix2dosBinary);
         EXPECT_EQ(got.unix2dosUtf16, want.unix2dosUtf16);
+        EXPECT_EQ(got.fileIsUtf8, want.fileIsUtf8);
+        EXPECT_EQ(got.encoding, want.encoding);
+        EXPECT_EQ(text(got.meant), text(want.meant));
         if (want.kind != QuipFindingKind::malformedColourCode) {
             EXPECT_EQ(got.count, want.count);
             EXPECT_EQ(text(got.excerpt), text(want.excerpt));
@@ -284,6 +326,11 @@ TEST_F(QuipReadingTest, TheBoundIsOneMiBOfText) {
 
 TEST_F(QuipReadingTest, FilesThatAreNotJudged) {
     EXPECT_EQ(readOf(std::string(100, '\0')).state, QuipFileState::binary);
+    // Notepad's "Unicode", in either byte order; code page 437 text that
+    // begins with the same two bytes is read.
+    EXPECT_EQ(readOf(std::string("\xFF\xFEs\0\r\0\n\0", 8)).state, QuipFileState::utf16);
+    EXPECT_EQ(readOf(std::string("\xFE\xFF\0s\0\r\0\n", 8)).state, QuipFileState::utf16);
+    EXPECT_EQ(readOf("\xFF\xFE" + quipLines()).state, QuipFileState::read);
     QuipReading missing = readQuipFile("NOSUCH.TXT");
     EXPECT_EQ(missing.state, QuipFileState::cannotRead);
     EXPECT_EQ(missing.code, 2);

@@ -1,5 +1,7 @@
 #include "unicode/utf16_text.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char32_t replacement = 0xFFFD;
@@ -33,8 +35,14 @@ void putUtf8(char32_t c, std::vector<std::uint8_t>& out) {
 } // namespace
 
 bool startsAsUtf16(std::span<const std::uint8_t> head) {
-    return head.size() >= 2 &&
-           ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF));
+    bool marked = head.size() >= 2 &&
+                  ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF));
+    // Code page 437 text may begin with the same two bytes (a no-break space
+    // and a square), but holds no NUL, which the first ASCII character of
+    // UTF-16 text brings.
+    std::span<const std::uint8_t> sample = head.first(std::min<std::size_t>(head.size(), 512));
+    return marked &&
+           (head.size() == 2 || std::find(sample.begin(), sample.end(), 0) != sample.end());
 }
 
 void Utf16Decoder::unit(char16_t value, std::vector<std::uint8_t>& utf8) {

@@ -8,8 +8,9 @@
 #include <span>
 #include <vector>
 
-/// Whether `head`, the first bytes of a file, begins with UTF-16's byte-order
-/// mark, in either byte order.
+/// Whether `head`, the first bytes of a file, begins as UTF-16 text: with
+/// its byte-order mark, in either byte order, and a NUL byte within its
+/// first 512 bytes (unless the mark is all there is).
 bool startsAsUtf16(std::span<const std::uint8_t> head);
 
 /// Makes UTF-16 text, given in pieces, into UTF-8. The byte order is the

@@ -73,7 +73,9 @@ TEST(Utf16Text, IsToldByItsMark) {
         return startsAsUtf16({reinterpret_cast<const std::uint8_t*>(head.data()), head.size()});
     };
     EXPECT_TRUE(starts("\xFF\xFE"));
-    EXPECT_TRUE(starts("\xFE\xFFrest"));
+    EXPECT_TRUE(starts(std::string("\xFE\xFF\0r", 4)));
+    // Code page 437's no-break space and square, then text.
+    EXPECT_FALSE(starts("\xFF\xFE quips\r\n"));
     EXPECT_FALSE(starts("\xFF"));
     EXPECT_FALSE(starts("\xEF\xBB\xBF"));
     EXPECT_FALSE(starts("plain"));

@@ -1,0 +1,200 @@
+#include "unicode/encoding_judgement.h"
+
+#include "unicode/utf8.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace {
+
+using Bytes = std::span<const std::uint8_t>;
+
+bool isAsciiLetter(int byte) {
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+}
+
+bool isSmallLetter(int byte) {
+    return byte >= 'a' && byte <= 'z';
+}
+
+bool isCapital(int byte) {
+    return byte >= 'A' && byte <= 'Z';
+}
+
+bool isBlank(int byte) {
+    return byte == ' ' || byte == '\t' || byte == '\n' || byte == -1;
+}
+
+// Code page 437's signs that stand beside letters in its own text: its
+// sharp s, micro, degree, superscript two, square and no-break space.
+bool isCodePage437Unit(int byte) {
+    return byte == 0xE1 || byte == 0xE6 || byte == 0xF8 || byte == 0xFD || byte == 0xFE ||
+           byte == 0xFF;
+}
+
+bool isDigit(int byte) {
+    return byte >= '0' && byte <= '9';
+}
+
+// A letter beside which Latin-2's own letters stand: an ASCII letter, or a
+// byte of 0xE0-0xFF, a small letter of Latin-1 and 2 (in code page 437
+// Greek and mathematics, which no box drawing joins).
+bool isLetterByte(int byte) {
+    return isAsciiLetter(byte) || (byte >= 0xE0 && !isCodePage437Unit(byte));
+}
+
+// Latin-2's letters where Latin-1 has symbols.
+bool isLatin2Letter(int byte) {
+    switch (byte) {
+    case 0xA3:
+    case 0xA5:
+    case 0xA6:
+    case 0xAC:
+    case 0xAF:
+    case 0xB1:
+    case 0xB3:
+    case 0xB5:
+    case 0xB6:
+    case 0xB9:
+    case 0xBC:
+    case 0xBE:
+    case 0xBF:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isPunctuation(int byte) {
+    return byte == '.' || byte == ',' || byte == '!' || byte == '?' || byte == ';' || byte == ':';
+}
+
+class Text {
+  public:
+    explicit Text(Bytes bytes) : bytes_(bytes) {}
+    std::size_t size() const { return bytes_.size(); }
+    // The byte at `at`, or -1 beyond either end.
+    int at(std::ptrdiff_t at) const {
+        return at < 0 || static_cast<std::size_t>(at) >= bytes_.size()
+                   ? -1
+                   : bytes_[static_cast<std::size_t>(at)];
+    }
+
+  private:
+    Bytes bytes_;
+};
+
+bool isLatinLetterSign(const Text& text, std::ptrdiff_t i) {
+    int byte = text.at(i);
+    int before = text.at(i - 1);
+    int after = text.at(i + 1);
+    if (byte >= 0xC0 && !isCodePage437Unit(byte)) {
+        return isAsciiLetter(before) || isAsciiLetter(after);
+    }
+    // Latin-2's capitals start words. Its l and z with stroke and dot are
+    // code page 437's vertical line and corner, which art sets beside words:
+    // those count only inside a word.
+    if (isLatin2Letter(byte)) {
+        if (byte < 0xB0) {
+            return isLetterByte(after);
+        }
+        if (byte == 0xB3 || byte == 0xBF) {
+            return isLetterByte(before) && isLetterByte(after);
+        }
+        return isLetterByte(before) || isLetterByte(after);
+    }
+    return false;
+}
+
+bool isWindowsPunctuationSign(const Text& text, std::ptrdiff_t i) {
+    int byte = text.at(i);
+    int before = text.at(i - 1);
+    int after = text.at(i + 1);
+    switch (byte) {
+    case 0x96:
+    case 0x97:
+        return isBlank(before) && isBlank(after);
+    case 0x92:
+        return isSmallLetter(before) && isSmallLetter(after);
+    case 0x80: // the euro sign beside an amount: "5 €", "€5"
+        return !isAsciiLetter(before) && before < 0x80 && !isAsciiLetter(after) && after < 0x80 &&
+               (isDigit(before) || isDigit(after) || (before == ' ' && isDigit(text.at(i - 2))) ||
+                (after == ' ' && isDigit(text.at(i + 2))));
+    default:
+        return false;
+    }
+}
+
+// Quotes around words: an opening one, and a closing one after it.
+bool hasWindowsQuotes(const Text& text) {
+    bool opened = false;
+    bool capitalAfterOpening = false;
+    for (std::ptrdiff_t i = 0; static_cast<std::size_t>(i) < text.size(); ++i) {
+        int byte = text.at(i);
+        int before = text.at(i - 1);
+        int after = text.at(i + 1);
+        bool opening = (byte == 0x84 || byte == 0x91 || byte == 0x93) &&
+                       (isBlank(before) || before == '(') && isAsciiLetter(after);
+        bool closing = opened && (byte == 0x92 || byte == 0x93 || byte == 0x94) &&
+                       (isAsciiLetter(before) || isPunctuation(before)) &&
+                       (isBlank(after) || isPunctuation(after) || after == ')');
+        if (closing && (capitalAfterOpening || isPunctuation(before))) {
+            return true;
+        }
+        if (opening) {
+            opened = true;
+            capitalAfterOpening = capitalAfterOpening || isCapital(after);
+        }
+    }
+    return false;
+}
+
+bool isUtf8BeyondAscii(Bytes text) {
+    bool beyond = false;
+    for (std::size_t at = 0; at < text.size();) {
+        if (text[at] < 0x80) {
+            ++at;
+            continue;
+        }
+        std::size_t length = utf8SequenceLength(text.data() + at, text.size() - at);
+        if (length == 0) {
+            return false;
+        }
+        beyond = true;
+        at += length;
+    }
+    return beyond;
+}
+
+} // namespace
+
+bool readsAsOtherCodePage(Bytes bytes) {
+    Text text(bytes);
+    for (std::ptrdiff_t i = 0; static_cast<std::size_t>(i) < text.size(); ++i) {
+        if (isLatinLetterSign(text, i) || isWindowsPunctuationSign(text, i)) {
+            return true;
+        }
+    }
+    return hasWindowsQuotes(text);
+}
+
+TextEncoding judgedEncoding(Bytes text) {
+    if (isUtf8BeyondAscii(text)) {
+        return TextEncoding::utf8;
+    }
+    if (!readsAsOtherCodePage(text)) {
+        return TextEncoding::codePage437;
+    }
+    // The likeliest of the three: Latin-2 by its own letters, Windows-1252
+    // by bytes that are control characters in Latin-1, else Latin-1.
+    Text all(text);
+    bool windows = false;
+    for (std::ptrdiff_t i = 0; static_cast<std::size_t>(i) < all.size(); ++i) {
+        int byte = all.at(i);
+        if (isLatin2Letter(byte) && isLatinLetterSign(all, i)) {
+            return TextEncoding::latin2;
+        }
+        windows = windows || (byte >= 0x80 && byte <= 0x9F);
+    }
+    return windows ? TextEncoding::windows1252 : TextEncoding::latin1;
+}

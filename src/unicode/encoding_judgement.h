@@ -1,0 +1,38 @@
+// What text given without an encoding is in, judged by its bytes alone, so
+// that the import and the check agree on every entry and every line: text
+// in another code page is named, never written or passed as code page 437
+// garbled.
+#pragma once
+
+#include "unicode/code_page_conversion.h"
+
+#include <cstdint>
+#include <span>
+
+/// The encoding of `text` (an entry's lines, or one line), read without
+/// --encoding:
+/// - UTF-8 when it is valid UTF-8 with a character beyond ASCII;
+/// - else Windows-1252, Latin-1 or Latin-2 when its bytes read as 8-bit text
+///   of such a code page rather than as code page 437 (readsAsOtherCodePage);
+/// - else code page 437, as the board's own text is.
+TextEncoding judgedEncoding(std::span<const std::uint8_t> text);
+
+/// Whether `text`, not UTF-8, shows signs of a Western or Central European
+/// code page, which no code page 437 text shows:
+/// - a byte 0xC0-0xFF (a box drawing, Greek or mathematical sign of code
+///   page 437, a letter of Latin-1 and Latin-2) directly beside an ASCII
+///   letter; but not 0xE1, 0xE6, 0xF8, 0xFD, 0xFE and 0xFF, code page
+///   437's sharp s, micro, degree, superscript two, square and no-break
+///   space, which stand beside letters;
+/// - one of Latin-2's letters among Latin-1's symbols: a capital (0xA3,
+///   0xA5, 0xA6, 0xAC, 0xAF) before a letter, a small letter (0xB1, 0xB5,
+///   0xB6, 0xB9, 0xBC, 0xBE) beside one, and the l with stroke 0xB3 and the
+///   z with dot 0xBF (code page 437's vertical line and corner) between two;
+///   a letter here is an ASCII letter, or a byte of 0xE0-0xFF but those six;
+/// - Windows-1252's dashes 0x96 and 0x97 between blanks, its apostrophe
+///   0x92 between small letters, its euro sign 0x80 beside a digit (a blank
+///   between them or not) and no letter, or
+///   its quotes around words: 0x84, 0x91 or 0x93 opening a word and later
+///   0x92, 0x93 or 0x94 closing one, with a capital letter after the first
+///   or a punctuation mark before the second.
+bool readsAsOtherCodePage(std::span<const std::uint8_t> text);
