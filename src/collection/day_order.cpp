@@ -1,5 +1,8 @@
 #include "collection/day_order.h"
 
+#include "runtime/calendar.h"
+#include "runtime/mix.h"
+
 #include <algorithm>
 #include <tuple>
 
@@ -16,22 +19,8 @@ std::uint64_t fnv1a(std::uint64_t hash, std::string_view bytes) {
     return hash;
 }
 
-// FNV-1a alone leaves quips that differ only at their end close together;
-// the finalizer spreads every bit of the hash over all of the key.
-std::uint64_t splitMix64Finalizer(std::uint64_t z) {
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
-}
-
-bool leapYear(std::int64_t year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-unsigned daysInMonth(std::int64_t year, unsigned month) {
-    constexpr unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && leapYear(year) ? 29 : days[month - 1];
-}
+// FNV-1a alone leaves quips that differ only at their end close together:
+// orderKey puts it through SplitMix64's finaliser.
 
 bool digits(std::string_view text, std::size_t from, std::size_t count, unsigned& value) {
     value = 0;
@@ -70,17 +59,6 @@ std::vector<std::size_t> drawOrder(const std::vector<Quip>& quips, std::string_v
                std::tie(keys[b], quips[b].setup, quips[b].punch);
     });
     return order;
-}
-
-std::int64_t dayNumber(std::int64_t year, unsigned month, unsigned day) {
-    // Counted in eras of 400 years from 1 March of year 0, which put the
-    // leap day at the end of each year.
-    std::int64_t y = year - (month <= 2 ? 1 : 0);
-    std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    std::int64_t yearOfEra = y - era * 400;
-    std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
 }
 
 bool parseDate(std::string_view text, std::int64_t& day) {

@@ -29,10 +29,6 @@ std::uint64_t orderKey(std::string_view seed, const Quip& quip);
 /// read in.
 std::vector<std::size_t> drawOrder(const std::vector<Quip>& quips, std::string_view seed);
 
-/// Days from 1970-01-01 to the date (proleptic Gregorian calendar), negative
-/// before it.
-std::int64_t dayNumber(std::int64_t year, unsigned month, unsigned day);
-
 /// Reads a date written YYYY-MM-DD as its day number; false when `text` is
 /// not such a date, or no real one (2027-02-29).
 bool parseDate(std::string_view text, std::int64_t& day);

@@ -10,6 +10,7 @@
 #include "command/whole_file.h"
 #include "host/host_file.h"
 #include "host/source_file.h"
+#include "runtime/calendar.h"
 #include "textfile/line_file.h"
 
 #include <cerrno>

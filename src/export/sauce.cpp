@@ -72,27 +72,6 @@ void appendSauceRecord(std::vector<std::uint8_t>& file, std::uint8_t fileType, s
     appendPadded(file, font, 22, 0);
 }
 
-namespace {
-
-// The UTC date of a count of seconds since 1970, by the proleptic Gregorian
-// calendar's eras of 400 years (146 097 days), each counted from March 1 so
-// that the leap day ends its year: the same on every system, whatever the
-// years its C library can convert.
-CalendarDate utcDate(long long seconds) {
-    long long days = seconds / 86400 + 719468; // from 0000-03-01
-    long long era = days / 146097;
-    long long dayOfEra = days - era * 146097;
-    long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    long long shiftedMonth = (5 * dayOfYear + 2) / 153; // 0 for March
-    auto day = static_cast<unsigned>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
-    auto month = static_cast<unsigned>(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
-    auto year = static_cast<unsigned>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
-    return CalendarDate{year, month, day};
-}
-
-} // namespace
-
 bool sauceDate(const char* sourceDateEpoch, CalendarDate& date) {
     if (sourceDateEpoch != nullptr) {
         std::string_view digits(sourceDateEpoch);
@@ -108,7 +87,7 @@ bool sauceDate(const char* sourceDateEpoch, CalendarDate& date) {
         if (value > lastSecond) {
             return false;
         }
-        date = utcDate(value);
+        date = dateOfDay(value / 86400);
         return true;
     }
     std::time_t now = std::time(nullptr);

@@ -3,6 +3,8 @@
 // and length and who made it.
 #pragma once
 
+#include "runtime/calendar.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -12,12 +14,6 @@ inline constexpr std::size_t sauceRecordSize = 128;
 /// The record's FileType for the character formats it knows.
 inline constexpr std::uint8_t sauceAnsi = 1;
 inline constexpr std::uint8_t saucePcboard = 4;
-
-struct CalendarDate {
-    unsigned year;  ///< 0-9999, as the record's four digits hold it
-    unsigned month; ///< 1-12
-    unsigned day;   ///< 1-31
-};
 
 /// Appends a Ctrl-Z and the record to `file`, which holds the picture:
 /// "SAUCE00", the title "The quip of the day", the author "quipz-view" and

@@ -1,5 +1,7 @@
 #include "host/new_file_name.h"
 
+#include "runtime/mix.h"
+
 #include <cstring>
 
 namespace {
@@ -15,10 +17,7 @@ constexpr std::size_t maxTargetLength = maxNewFileNameLength - dotsLength - uniq
 // caller's seed is enough: splitmix64's finaliser.
 std::uint64_t nextUnique(std::uint64_t& state) {
     state += 0x9E3779B97F4A7C15u;
-    std::uint64_t z = state;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
+    return splitMix64Finalizer(state);
 }
 
 // The part of the new file's name taken from `target`: its last part, cut

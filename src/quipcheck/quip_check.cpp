@@ -4,6 +4,7 @@
 #include "command/quoting.h"
 #include "command/whole_file.h"
 #include "displaycode/display_codes.h"
+#include "runtime/check_io.h"
 #include "textfile/line_file.h"
 #include "unicode/utf8.h"
 
@@ -277,10 +278,9 @@ std::string notJudgedMessage(const QuipReading& reading, const std::string& entr
     case QuipFileState::read:
         break;
     case QuipFileState::cannotRead: {
-        char run[64];
-        std::snprintf(run, sizeof run, " (a run of quipz ends with Runtime error %03u)",
-                      reading.code);
-        return failureWords(entry, reading.code, reading.error) + run;
+        std::array<std::uint8_t, runtimeErrorLength> run = runtimeErrorWords(reading.code);
+        return failureWords(entry, reading.code, reading.error) + " (a run of quipz ends with " +
+               std::string(run.begin(), run.end()) + ")";
     }
     case QuipFileState::binary:
         return "a binary file, not a quip file of text lines";

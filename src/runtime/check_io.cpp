@@ -5,6 +5,8 @@
 #include "runtime/process.h"
 #include "runtime/report_codes.h"
 
+#include <algorithm>
+
 namespace {
 
 void (*consoleCloser)() = nullptr;
@@ -50,13 +52,20 @@ std::uint8_t* putHex4(std::uint8_t* at, std::uint16_t value) {
 
 } // namespace
 
+std::array<std::uint8_t, runtimeErrorLength> runtimeErrorWords(std::uint8_t code) {
+    std::array<std::uint8_t, runtimeErrorLength> words{};
+    std::uint8_t* at = putText(words.data(), "Runtime error ");
+    *at++ = static_cast<std::uint8_t>('0' + code / 100);
+    *at++ = static_cast<std::uint8_t>('0' + code / 10 % 10);
+    *at = static_cast<std::uint8_t>('0' + code % 10);
+    return words;
+}
+
 std::array<std::uint8_t, reportLength> formatReport(std::uint8_t code, Site site) {
     std::array<std::uint8_t, reportLength> report{};
     const SiteLocation& where = locations[static_cast<std::size_t>(site)];
-    std::uint8_t* at = putText(report.data(), "Runtime error ");
-    *at++ = static_cast<std::uint8_t>('0' + code / 100);
-    *at++ = static_cast<std::uint8_t>('0' + code / 10 % 10);
-    *at++ = static_cast<std::uint8_t>('0' + code % 10);
+    std::array<std::uint8_t, runtimeErrorLength> words = runtimeErrorWords(code);
+    std::uint8_t* at = std::copy(words.begin(), words.end(), report.data());
     at = putText(at, " at ");
     at = putHex4(at, where.segment);
     *at++ = ':';

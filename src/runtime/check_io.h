@@ -44,6 +44,11 @@ void checkIo(Site site);
 /// the run, as a pending Ctrl-Break does, with no report.
 void setConsoleCloser(void (*closeConsole)());
 
+/// The report's first words for `code`, "Runtime error 162", before its
+/// site: what the companions say a run would report.
+inline constexpr std::size_t runtimeErrorLength = 17;
+std::array<std::uint8_t, runtimeErrorLength> runtimeErrorWords(std::uint8_t code);
+
 /// Room for every report, all of one length: "Runtime error 162 at 0004:0020.\r\n".
 inline constexpr std::size_t reportLength = 33;
 
