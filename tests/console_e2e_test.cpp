@@ -9,6 +9,7 @@
 // until the test ends, which keeps the pane open and shows whether the
 // terminal echoes again.
 
+#include "bulletin/bulletin_layout.h"
 #include "e2e_fixture.h"
 #include "run_program.h"
 #include "screen/splash.h"
@@ -68,7 +69,7 @@ template <std::size_t N> std::string utf8(const std::array<std::uint8_t, N>& byt
     return utf8(bytes.data(), N);
 }
 
-// A complete bulletin has 23 lines.
+// The lines of `bulletin`: bulletinLineCount in a complete one.
 std::size_t lineCount(const Bytes& bulletin) {
     std::size_t count = 0;
     for (std::size_t i = 0; i + 1 < bulletin.size(); ++i) {
@@ -255,7 +256,7 @@ TEST_F(PaneTest, TheSplashScreenOn80By25) {
     expectBannerDuringTheWait();
     ASSERT_EQ(waitForExit(), 0);
     expectSplashScreen();
-    EXPECT_EQ(lineCount(readFile("QUIPZ.BBS")), 23u);
+    EXPECT_EQ(lineCount(readFile("QUIPZ.BBS")), bulletinLineCount);
 }
 
 // The pane is full of text beforehand: clearing takes all of it away, right
@@ -360,7 +361,7 @@ TEST_F(PaneTest, CtrlBreakAfterTheStatusLineLeavesACompleteBulletinAndEndsWith25
     EXPECT_EQ(screen.at(9, 1).foreground, yellow);
     expectBlankRows(screen, 10, pane.height());
     EXPECT_EQ(pane.cursor(), std::make_pair(std::size_t{10}, std::size_t{1}));
-    EXPECT_EQ(lineCount(readFile("QUIPZ.BBS")), 23u);
+    EXPECT_EQ(lineCount(readFile("QUIPZ.BBS")), bulletinLineCount);
     EXPECT_EQ(readFile("out.txt").size(), 0u); // no report
 }
 
@@ -499,7 +500,7 @@ TEST_P(RefusedRestoreTest, IsAskedAgainWhileItMayPass) {
                                 "exit $status\n");
     start("sh restore.sh");
     ASSERT_EQ(waitForExit(), 0);
-    EXPECT_EQ(lineCount(readFile("QUIPZ.BBS")), 23u);
+    EXPECT_EQ(lineCount(readFile("QUIPZ.BBS")), bulletinLineCount);
     std::string settings = " " + readText("stty.txt");
     for (char& c : settings) {
         c = c == '\n' || c == ';' ? ' ' : c;
@@ -530,7 +531,7 @@ TEST_F(PaneTest, CtrlZHandsTheTerminalBackAndResumingDrawsTheScreenAgain) {
     pane.sendKeys("Enter"); // the shell resumes the run in the foreground
     ASSERT_EQ(waitForExit(), 0);
     expectSplashScreen();
-    EXPECT_EQ(lineCount(readFile("QUIPZ.BBS")), 23u);
+    EXPECT_EQ(lineCount(readFile("QUIPZ.BBS")), bulletinLineCount);
 }
 
 // Started in the background, the run must not touch the terminal (it would be
@@ -543,7 +544,7 @@ TEST_F(PaneTest, ABackgroundRunLeavesTheTerminalAlone) {
     for (std::size_t row = 1; row <= pane.height(); ++row) {
         EXPECT_EQ(screen.text(row, 1, 80), std::string(80, ' ')) << row;
     }
-    EXPECT_EQ(lineCount(readFile("QUIPZ.BBS")), 23u);
+    EXPECT_EQ(lineCount(readFile("QUIPZ.BBS")), bulletinLineCount);
 }
 
 // Asked for its usage at a terminal, the program prints it where the shell
@@ -564,7 +565,7 @@ TEST(NoTerminal, ARunWithoutAControllingTerminalWritesItsBulletin) {
     RunResult result = runInDirectory(dir.path(), "exec setsid -w " + programCommand(binary));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, "");
-    EXPECT_EQ(lineCount(readFile("QUIPZ.BBS")), 23u);
+    EXPECT_EQ(lineCount(readFile("QUIPZ.BBS")), bulletinLineCount);
 }
 
 } // namespace

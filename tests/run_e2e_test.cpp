@@ -2,6 +2,7 @@
 // and every failure that can be made from outside. A Windows build's
 // quipz.exe runs through its launcher (wine), with the same expectations.
 
+#include "bulletin/bulletin_layout.h"
 #include "e2e_fixture.h"
 #include "held_run.h"
 #include "quip_lines.h"
@@ -164,7 +165,7 @@ TEST_F(RunTest, ACompleteRunWritesTheWholeBulletinAndLeavesTheQuipFile) {
     std::string bulletin = readText("QUIPZ.BBS");
     std::string setup = quipInLine(bulletinLine(bulletin, 18));
     std::string punch = quipInLine(bulletinLine(bulletin, 19));
-    EXPECT_EQ(bulletin.size(), 1365 + setup.size() + punch.size());
+    EXPECT_EQ(bulletin.size(), bulletinBaseSize + setup.size() + punch.size());
     EXPECT_EQ(bulletin.substr(0, 12), "@CLS@@07@ \r\n");
     EXPECT_EQ(bulletin.substr(bulletin.size() - 14), " @PAUSE@@07@\r\n");
     EXPECT_EQ(readText("QUIPZ.TXT"), quips);
@@ -239,7 +240,7 @@ TEST_F(RunTest, AnEmptyQuipFileGivesEmptyLines) {
     writeFile("QUIPZ.TXT", "");
     RunResult result = run();
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(readFile("QUIPZ.BBS").size(), 1365u);
+    EXPECT_EQ(readFile("QUIPZ.BBS").size(), bulletinBaseSize);
 }
 
 TEST_F(RunTest, AQuipFileInLowerCaseIsFound) {

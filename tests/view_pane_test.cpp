@@ -145,13 +145,13 @@ class ViewPaneTest : public ::testing::Test {
         EXPECT_EQ(screen.at(row(15), 69).foreground, lightBlue);
         expectCells(screen, row(16), 9, "╚" + repeated("═", 60) + "╝", lightGrey, 62);
         expectBlanks(screen, row(17), 1, 80, lightGrey);
-        // The quip lines begin in column 11 and wrap with their 50 blanks.
-        expectBlanks(screen, row(18), 2, 10, lightCyan);
-        expectCells(screen, row(18), 11, setup, lightCyan, setup.size());
-        expectBlanks(screen, row(18), 11 + setup.size(), 80, lightCyan);
+        // The quip lines begin in quipColumn and wrap with their 50 blanks.
+        expectBlanks(screen, row(18), 2, quipColumn - 1, lightCyan);
+        expectCells(screen, row(18), quipColumn, setup, lightCyan, setup.size());
+        expectBlanks(screen, row(18), quipColumn + setup.size(), 80, lightCyan);
         expectBlanks(screen, row(19), 1, setup.size() - 20, lightCyan);
-        expectBlanks(screen, row(20), 2, 10, lightBlue);
-        expectCells(screen, row(20), 11, punch, lightBlue, punch.size());
+        expectBlanks(screen, row(20), 2, quipColumn - 1, lightBlue);
+        expectCells(screen, row(20), quipColumn, punch, lightBlue, punch.size());
         expectBlanks(screen, row(21), 1, punch.size() - 20, lightBlue);
         expectBlanks(screen, row(22), 2, 71, lightGrey);
         expectBlanks(screen, row(23), 2, 71, lightRed);

@@ -92,6 +92,9 @@ constexpr auto setupLead = join(cyanLead, repeat<9>(blank));
 constexpr auto punchLead = join(blueLead, repeat<9>(blank));
 constexpr auto quipTail = repeat<50>(blank);
 constexpr auto line23 = cp437(" @PAUSE@@07@");
+// A blank, a colour code (which takes no column) and nine blanks.
+static_assert(setupLead.size() - cp437("@0B@").size() == quipColumn - 1 &&
+              punchLead.size() == setupLead.size());
 static_assert(line14.size() == 79 && line15.size() == 83 && line16.size() == 75 &&
               greyBlank.size() == 75 && setupLead.size() + quipTail.size() == 64);
 

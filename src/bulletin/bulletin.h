@@ -1,17 +1,12 @@
 // The bulletin: the colour display file that the board shows its callers.
 #pragma once
 
+#include "bulletin/bulletin_layout.h"
 #include "quips/quip_selection.h"
 #include "textfile/line_file.h"
 
 #include <cstddef>
 #include <span>
-
-/// Number of lines of every bulletin.
-inline constexpr std::size_t bulletinLineCount = 23;
-
-/// Size of a bulletin whose setup and punch lines are both empty.
-inline constexpr std::size_t bulletinBaseSize = 1365;
 
 /// Which quip line, if any, stands inside a bulletin line.
 enum class QuipSlot : std::uint8_t { none, setup, punch };

@@ -87,7 +87,7 @@ TEST_F(BulletinTest, IsByteForByteTheDisplayFile) {
 
 TEST_F(BulletinTest, LinesHaveTheirLengths) {
     std::string file = written("", "");
-    ASSERT_EQ(file.size(), 1365u);
+    ASSERT_EQ(file.size(), bulletinBaseSize);
     const std::size_t lengths[] = {10, 0,  59, 59, 59, 59, 59, 59, 59, 59, 59, 59,
                                    42, 79, 83, 75, 75, 64, 64, 75, 75, 75, 12};
     std::size_t at = 0;

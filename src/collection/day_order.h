@@ -5,6 +5,7 @@
 #pragma once
 
 #include "collection/quip_collection.h"
+#include "quips/quip_selection.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,8 +16,8 @@
 /// The seed of every board that names none.
 inline constexpr std::string_view defaultSeed = "quipz";
 
-/// The quips of a day's file: its 100 lines.
-inline constexpr std::size_t quipsPerDay = 50;
+/// The quips of a day's file: all that a run reads.
+inline constexpr std::size_t quipsPerDay = quipFileQuips;
 
 /// The key `quip` sorts by under `seed`: the 64-bit FNV-1a hash of the
 /// seed's bytes, a NUL byte, the setup line's bytes, CR LF and the punch

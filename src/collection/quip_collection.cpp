@@ -16,6 +16,8 @@
 #include <cstring>
 #include <utility>
 
+static_assert(greatestWidth == maxLineLength, "a line is as wide as a run reads it");
+
 namespace {
 
 constexpr std::uint8_t blank = ' ';
@@ -235,9 +237,9 @@ std::optional<Fault> faultOfLine(const std::string& line, unsigned width) {
                                               " columns, wider than " + std::to_string(width)};
     }
     if (bytes.size() > maxLineLength) {
-        return Fault{SkipReason::tooManyBytes,
-                     "a line of " + std::to_string(bytes.size()) +
-                         " bytes with its display codes, more than the 80 a run reads"};
+        return Fault{SkipReason::tooManyBytes, "a line of " + std::to_string(bytes.size()) +
+                                                   " bytes with its display codes, more than the " +
+                                                   std::to_string(maxLineLength) + " a run reads"};
     }
     if (BoardCode code = firstBoardCode(bytes); code.length != 0) {
         return Fault{SkipReason::boardCode, quotedText(bytes.subspan(code.at, code.length)) +
@@ -384,6 +386,7 @@ const char* skipReasonCounted(SkipReason reason) {
     case SkipReason::tooWide:
         return "too wide";
     case SkipReason::tooManyBytes:
+        static_assert(maxLineLength == 80, "the reason's name says how many bytes");
         return "over 80 bytes";
     case SkipReason::controlCharacter:
         return "with a control byte";

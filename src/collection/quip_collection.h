@@ -47,7 +47,8 @@ struct ReadingRules {
     unsigned width = quipRowColumns;
 };
 
-/// Widths a line may be given: a run reads 80 bytes of a line.
+/// Widths a line may be given: a run reads maxLineLength bytes of a line
+/// (which quip_collection.cpp holds this to).
 inline constexpr unsigned leastWidth = 1;
 inline constexpr unsigned greatestWidth = 80;
 

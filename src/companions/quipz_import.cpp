@@ -121,7 +121,8 @@ int readSettings(int argc, char** argv, Settings& settings, std::vector<std::str
         }
         if (!digitsOnly || value < leastWidth || value > greatestWidth) {
             printUsageError("the width " + quotedName(width, Quotes::always) +
-                            " is no number from 1 to 80");
+                            " is no number from " + std::to_string(leastWidth) + " to " +
+                            std::to_string(greatestWidth));
             return statusCannotRead;
         }
         settings.rules.width = value;

@@ -5,6 +5,7 @@
 // hold and a board may run.
 #pragma once
 
+#include "bulletin/bulletin_layout.h"
 #include "textmode/video_buffer.h"
 
 #include <cstddef>
@@ -33,10 +34,10 @@ bool startsMalformedColourCode(std::span<const std::uint8_t> bytes);
 /// The columns a line takes on the screen: display codes take none.
 std::size_t shownColumns(std::span<const std::uint8_t> line);
 
-/// The columns a quip line has on the caller's 80-column screen from the
-/// bulletin's column 11, where it begins: a wider one shows its end on a row
-/// of its own.
-inline constexpr std::size_t quipRowColumns = 70;
+/// The columns a quip line has on the caller's screen from the bulletin's
+/// quipColumn, where it begins: a wider one shows its end on a row of its
+/// own.
+inline constexpr std::size_t quipRowColumns = screenColumns - (quipColumn - 1);
 
 /// A code that a board may run although the bulletin has no such code,
 /// where one is found: its offset and its length (0 where there is none).

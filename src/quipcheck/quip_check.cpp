@@ -4,6 +4,7 @@
 #include "command/quoting.h"
 #include "command/whole_file.h"
 #include "displaycode/display_codes.h"
+#include "quips/quip_selection.h"
 #include "runtime/check_io.h"
 #include "textfile/line_file.h"
 #include "unicode/utf8.h"
@@ -157,9 +158,8 @@ std::string collection(const QuipFinding& finding, const std::string& name, Quip
 
 std::string wideLine(const QuipFinding& finding) {
     return "line of " + decimal(finding.count) + " columns, wider than the " +
-           decimal(quipRowColumns) +
-           " that fit the caller's row from column 11: " + shown(finding.excerpt) +
-           " shows on a row of its own";
+           decimal(quipRowColumns) + " that fit the caller's row from column " +
+           decimal(quipColumn) + ": " + shown(finding.excerpt) + " shows on a row of its own";
 }
 
 std::string boardCode(const QuipFinding& finding) {
@@ -175,17 +175,22 @@ std::string boardCode(const QuipFinding& finding) {
 }
 
 std::string unusedLines(const QuipFinding& finding) {
-    return (finding.count == 101 ? std::string("line 101 is")
-                                 : "lines 101 to " + decimal(finding.count) + " are") +
-           " never used: a run reads lines 1 to 100 only (50 quips)";
+    std::string first = decimal(quipFileLines + 1);
+    return (finding.count == quipFileLines + 1
+                ? "line " + first + " is"
+                : "lines " + first + " to " + decimal(finding.count) + " are") +
+           " never used: a run reads lines 1 to " + decimal(quipFileLines) + " only (" +
+           decimal(quipFileQuips) + " quips)";
 }
 
 std::string shortFile(const QuipFinding& finding) {
-    std::string which = finding.quip == 50  ? "quip 50 comes"
-                        : finding.quip == 1 ? "every quip comes"
-                                            : "quips " + decimal(finding.quip) + " to 50 come";
-    return "the file ends after line " + decimal(finding.count) +
-           ", short of the 100 a run reads: " + which +
+    std::string last = decimal(quipFileQuips);
+    std::string which = finding.quip == quipFileQuips ? "quip " + last + " comes"
+                        : finding.quip == 1
+                            ? "every quip comes"
+                            : "quips " + decimal(finding.quip) + " to " + last + " come";
+    return "the file ends after line " + decimal(finding.count) + ", short of the " +
+           decimal(quipFileLines) + " a run reads: " + which +
            " out with an empty setup or punch line, on about " + percent(finding.share) +
            " of days";
 }

@@ -21,8 +21,8 @@
 namespace {
 
 // Lines a run can read: up to n + 1 for the highest setup line n.
-constexpr std::uint64_t usedLines = quipDrawRange + 1;
-constexpr unsigned quipCount = usedLines / 2;
+constexpr std::uint64_t usedLines = quipFileLines;
+constexpr unsigned quipCount = quipFileQuips;
 
 // How much of a cut or hidden part is kept to show.
 constexpr std::size_t shownBytes = 80;
@@ -305,7 +305,7 @@ void findLongLine(std::uint64_t lineNumber, Bytes content, std::vector<QuipFindi
     found.push_back(finding);
 }
 
-// A line wider than the caller's row from the bulletin's column 11: the
+// A line wider than the caller's row from the bulletin's quipColumn: the
 // text past that row shows on the next one, alone.
 void findWideLine(std::uint64_t lineNumber, Bytes text, std::vector<QuipFinding>& found) {
     std::size_t columns = shownColumns(text);

@@ -3,6 +3,7 @@
 
 #include "textfile/line_file.h"
 
+#include <cstddef>
 #include <cstdint>
 
 /// One quip: the setup line and the punch line, without line ends.
@@ -11,9 +12,13 @@ struct QuipPair {
     LineText punch;
 };
 
-/// The range of a run's one draw: d is 0 to 98, spread evenly. Lines 1 to
-/// 100 hold the 50 pairs; n + 1 never passes 100.
-inline constexpr std::uint16_t quipDrawRange = 99;
+/// The quips a run draws from: the pairs of lines 1 to 100 of the quip file.
+inline constexpr std::size_t quipFileQuips = 50;
+inline constexpr std::size_t quipFileLines = 2 * quipFileQuips;
+
+/// The range of a run's one draw: d is 0 to 98, spread evenly, so that
+/// n + 1 never passes the file's last line.
+inline constexpr std::uint16_t quipDrawRange = quipFileLines - 1;
 
 /// The odd line number n (1-99) of the setup line for a draw d of 0-98.
 std::uint8_t setupLineNumber(std::uint16_t draw);

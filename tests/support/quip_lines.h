@@ -1,6 +1,8 @@
 // Test support: the text of a quip file, made to order.
 #pragma once
 
+#include "bulletin/bulletin_layout.h"
+
 #include <cstddef>
 #include <map>
 #include <string>
@@ -27,6 +29,6 @@ inline std::string codedLine(std::size_t bytes, char fill) {
 /// Whether `bulletin` is a whole one as a run writes it: its first line and
 /// its last, and nothing of an older, longer one behind it.
 inline bool isWholeBulletin(const std::string& bulletin) {
-    return bulletin.size() > 1365 && bulletin.substr(0, 12) == "@CLS@@07@ \r\n" &&
+    return bulletin.size() > bulletinBaseSize && bulletin.substr(0, 12) == "@CLS@@07@ \r\n" &&
            bulletin.substr(bulletin.size() - 14) == " @PAUSE@@07@\r\n";
 }
