@@ -24,8 +24,10 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -697,6 +699,173 @@ TEST_F(FaultTest, TheFolderAndTheBitsDecideHowTheBulletinIsWritten) {
     expectNothingLost(locked, results[0], "a folder nobody may not create in", Bulletin::fresh);
     EXPECT_EQ(results[1].output, "Runtime error 005 at 0003:0010.\r\n");
     expectNothingLost(readOnly, results[1], "read-only to root", Bulletin::old);
+}
+
+// -- Files swapped between the look and the open ----------------------------
+
+// Another file renamed over a name after the run has looked at it and before
+// it opens it: the quip file behind a link (its open takes the walk's look),
+// and a FIFO or a device bulletin, which is written in place. The run
+// refuses what it opened with 005, and reads and writes nothing through it:
+// the bulletin stays yesterday's and the file swapped in stays as it was.
+// The swap is a rename, which no O_NOFOLLOW stops; the file swapped in is a
+// plain file of the folder, or a second name of a file of the run's own.
+TEST_F(FaultTest, AFileRenamedOverTheNameBetweenTheLookAndTheOpenIsRefused) {
+    enum class Name { quipFile, fifoBulletin, deviceBulletin };
+    struct Case {
+        const char* label;
+        Name name;
+        bool hardLink; ///< what is swapped in is a second name of `private`
+    };
+    const Case cases[] = {
+        {"the quip file behind a link, another file", Name::quipFile, false},
+        {"the quip file behind a link, a hard link", Name::quipFile, true},
+        {"a FIFO bulletin, another file", Name::fifoBulletin, false},
+        {"a FIFO bulletin, a hard link", Name::fifoBulletin, true},
+        {"a device bulletin, another file", Name::deviceBulletin, false},
+        {"a device bulletin, a hard link", Name::deviceBulletin, true},
+    };
+    const std::string swappedIn = "Not for the run.\r\n";
+    struct Held {
+        const Case* c;
+        std::string folder;
+        std::string swapped; ///< the name the other file is renamed over
+        std::unique_ptr<HeldRun> run;
+    };
+    std::vector<Held> runs;
+    for (const Case& c : cases) {
+        if (c.name == Name::deviceBulletin && geteuid() != 0) {
+            std::cout << "SKIP " << c.label << ": making a device node needs root\n";
+            continue;
+        }
+        // A parent of its own for each: one held run per parent.
+        std::string parent = dir.path() + "/" + std::to_string(runs.size());
+        std::filesystem::create_directory(parent);
+        std::string folder = makeFolder(parent, "board");
+        std::string swapped;
+        std::unique_ptr<HeldRun> run;
+        if (c.name == Name::quipFile) {
+            std::filesystem::create_directory(folder + "/quips");
+            std::filesystem::rename(folder + "/QUIPZ.TXT", folder + "/quips/today.txt");
+            std::filesystem::create_symlink("quips/today.txt", folder + "/QUIPZ.TXT");
+            swapped = folder + "/quips/today.txt";
+            // Held as the walk's look at the file returns.
+            run = std::make_unique<HeldRun>(folder, "", "newfstatat", programCommand(binary),
+                                            "today.txt");
+        } else {
+            std::filesystem::remove(folder + "/QUIPZ.BBS");
+            std::string bulletin = folder + "/QUIPZ.BBS";
+            if (c.name == Name::fifoBulletin) {
+                ASSERT_EQ(mkfifo(bulletin.c_str(), 0644), 0);
+            } else {
+                // A node of the test's own, with the numbers of the null device.
+                ASSERT_EQ(mknod(bulletin.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+            }
+            swapped = bulletin;
+            // Held as the last look before the open, whether it may write, returns.
+            run = std::make_unique<HeldRun>(folder, "", "faccessat,faccessat2",
+                                            programCommand(binary), "QUIPZ.BBS");
+        }
+        writeFile(folder + "/private", swappedIn);
+        runs.push_back({&c, folder, swapped, std::move(run)});
+    }
+    for (Held& held : runs) {
+        ASSERT_TRUE(held.run->held()) << held.c->label << ": never held at its look";
+        std::string other = held.folder + "/other";
+        if (held.c->hardLink) {
+            std::filesystem::create_hard_link(held.folder + "/private", other);
+        } else {
+            writeFile(other, swappedIn);
+        }
+        std::filesystem::rename(other, held.swapped);
+    }
+    for (Held& held : runs) {
+        const char* label = held.c->label;
+        EXPECT_EQ(held.run->finish(), 5) << label;
+        EXPECT_TRUE(readText(held.swapped) == swappedIn) << label << ": written through";
+        EXPECT_TRUE(readText(held.folder + "/private") == swappedIn) << label;
+        if (held.c->name == Name::quipFile) {
+            EXPECT_TRUE(readText(held.folder + "/QUIPZ.BBS") == oldBulletin)
+                << label << ": the file swapped in was read";
+        }
+    }
+}
+
+// Above a folder on a file system mounted straight under the root, ".." is
+// the root, whose inode may well have the same number as the folder's (the
+// root folders of two tmpfs both have 1): only the device tells them apart.
+// A link whose text is absolute must lead from the root itself. The test
+// makes such a root in a private mount namespace and runs the program
+// chrooted there, so nothing outside the test changes.
+TEST_F(FaultTest, AnAbsoluteLinkLeadsFromTheRootNotFromAMountUnderIt) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to mount in a namespace of its own and chroot";
+    }
+    if (underEmulator()) {
+        GTEST_SKIP() << "the emulator maps the root to a folder of its own";
+    }
+    std::string root = dir.path() + "/root";
+    std::filesystem::create_directory(root);
+    // The system's folders the program (and the sanitizer's runtime) need,
+    // as they are: a link where the system has one, a bind mount otherwise.
+    std::string mounts = "mount -t tmpfs tmpfs root && mkdir root/proc root/mnt";
+    for (const char* folder : {"/usr", "/bin", "/lib", "/lib64", "/lib32", "/libx32", "/sbin"}) {
+        std::string inRoot = "root" + std::string(folder);
+        if (std::filesystem::is_symlink(folder)) {
+            mounts += " && ln -s " + std::filesystem::read_symlink(folder).string() + " " + inRoot;
+        } else if (std::filesystem::is_directory(folder)) {
+            mounts += " && mkdir " + inRoot + " && mount --rbind " + folder + " " + inRoot;
+        }
+    }
+    mounts += " && mount --rbind /proc root/proc && mount -t tmpfs tmpfs root/mnt";
+    // The quips the link names, at the root; others where a walk that took
+    // the mount for the root would find them.
+    const std::string layout =
+        "cp " + shellQuoted(binary) +
+        " root/quipz && mkdir root/quips root/mnt/quips "
+        "root/mnt/board && cp quips.txt root/quips/QUIPZ.TXT && cp other.txt "
+        "root/mnt/quips/QUIPZ.TXT && cp old.bbs root/mnt/board/QUIPZ.BBS && ln -s "
+        "/quips/QUIPZ.TXT root/mnt/board/QUIPZ.TXT";
+    writeFile(dir.path() + "/quips.txt", quips);
+    writeFile(dir.path() + "/other.txt", otherQuips);
+    writeFile(dir.path() + "/old.bbs", oldBulletin);
+    const std::string inside = "cd /mnt/board && /quipz; echo $? >/mnt/status; "
+                               "cp QUIPZ.BBS /mnt/bulletin";
+    RunResult result = runInDirectory(
+        dir.path(),
+        "unshare -m --propagation private sh -c " +
+            shellQuoted(mounts + " && " + layout + " && chroot root /bin/sh -c " +
+                        shellQuoted(inside) + " && cp root/mnt/status root/mnt/bulletin ."));
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(readText(dir.path() + "/status"), "0\n");
+    EXPECT_TRUE(readText(dir.path() + "/bulletin") == todaysBulletin(quips))
+        << "the link was followed from the mount";
+}
+
+// The replacement gives the new bulletin the old one's mode whole: the
+// set-group-ID bit a board's group shares it by, the set-user-ID and the
+// sticky bit, as well as the permissions.
+TEST_F(FaultTest, TheNewBulletinKeepsTheOldOnesSpecialBits) {
+    const mode_t modes[] = {02664, 04644, 01644, 06640, 0664};
+    auto octal = [](mode_t mode) {
+        char text[8];
+        std::snprintf(text, sizeof text, "0%o", static_cast<unsigned>(mode));
+        return std::string(text);
+    };
+    std::vector<Job> jobs;
+    for (mode_t mode : modes) {
+        std::string folder = makeFolder(dir.path(), octal(mode));
+        ASSERT_EQ(chmod((folder + "/QUIPZ.BBS").c_str(), mode), 0);
+        jobs.push_back({folder, command("")});
+    }
+    std::vector<RunResult> results = runAll(jobs);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        std::string label = "mode " + octal(modes[i]);
+        expectNothingLost(jobs[i].folder, results[i], label, Bulletin::fresh);
+        struct stat status {};
+        ASSERT_EQ(stat((jobs[i].folder + "/QUIPZ.BBS").c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, modes[i]) << label;
+    }
 }
 
 } // namespace
