@@ -15,9 +15,12 @@ written here, apart from the program's.
 - Every character the conversion has a rule for: the letters with
   diacritics of U+00C0-U+024F and U+1E00-U+1EFF (Python's unicodedata:
   canonical decomposition, the marks dropped), code page 437's glyphs
-  (Python's cp437 codec), the punctuation and spaces of the manual page,
-  combining marks after a letter; and the characters that make an entry
-  unusable, each named as U+XXXX at its FILE:LINE.
+  (Python's cp437 codec), the punctuation, spaces and letters the manual
+  page gives a rule for (each rule's result drawn from Unicode's data: the
+  category, the compatibility decomposition, the name), every character of
+  the blocks they lie in, combining marks after a letter; and the
+  characters that make an entry unusable, each named as U+XXXX at its
+  FILE:LINE.
 
 A cross build's programs run under the target's emulator, given as the
 words after QUIPZ; the order must come out the same there. A sanitizer
@@ -49,25 +52,60 @@ MASK = (1 << 64) - 1
 # Code page 437's glyphs on its control bytes 0x01-0x1F, and on 0x7F.
 CONTROL_GLYPHS = "☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂"
 
+# The characters the manual page gives a rule for, beyond code page 437's:
+# the Unicode spaces, the invisible characters, the quotes, the dashes and
+# the minus, the ellipsis, and the letters whose mark is part of them.
+TRANSLITERATED = (
+    "\u00a0\u1680" + "".join(map(chr, range(0x2000, 0x200B))) + "\u202f\u205f\u3000"
+    + "\u00ad\u200b\u200c\u200d\u2060\ufeff"
+    + "".join(map(chr, range(0x2018, 0x2020))) + "\u2032\u2033\u2035\u2036\u2039\u203a"
+    + "\u00b4\u02bc"
+    + "".join(map(chr, range(0x2010, 0x2016))) + "\u2212" + "\u2026"
+    + "\u00d0\u00f0\u0110\u0111\u0126\u0127\u0131\u013f\u0140\u0141\u0142\u00d8\u00f8"
+    + "\u0166\u0167\u017f\u00de\u00fe\u0152\u0153\u0132\u0133")
+
+# Letters that Unicode neither decomposes nor names after another letter,
+# in the Latin letters their sound is written with.
+LETTER_SOUNDS = {"ETH": "D", "THORN": "TH", "DOTLESS I": "I"}
+
+
+def transliteration(c):
+    """What the manual page's rules make of `c`, from Unicode's own data:
+    a space (category Zs) is a blank, an invisible format character (Cf) is
+    dropped, a dash (Pd) or the minus is -, a quotation mark, prime or
+    apostrophe is " if double and ' if not, a character whose compatibility
+    decomposition is ASCII is that, and a Latin letter with a stroke or a
+    middle dot (or of LETTER_SOUNDS) is its letter, a ligature its letters."""
+    name, category = unicodedata.name(c), unicodedata.category(c)
+    if category == "Zs":
+        return " "
+    if category == "Cf":
+        return ""
+    if category == "Pd" or name == "MINUS SIGN":
+        return "-"
+    if re.search(r"QUOTATION MARK|PRIME|APOSTROPHE", name) or name == "ACUTE ACCENT":
+        return '"' if "DOUBLE" in name else "'"
+    compatible = unicodedata.normalize("NFKD", c)
+    if compatible.isascii():
+        return compatible
+    letter = re.fullmatch(r"LATIN (CAPITAL|SMALL) (LETTER|LIGATURE) (.+?)"
+                          r"(?: WITH (?:STROKE|MIDDLE DOT))?", name)
+    if not letter:
+        raise ValueError(f"no rule of Unicode's for U+{ord(c):04X} {name}")
+    text = LETTER_SOUNDS.get(letter[3], letter[3])
+    if letter[1] == "SMALL":
+        return text.lower()
+    return text if letter[2] == "LIGATURE" else text.capitalize()
+
+
 TRANSLITERATIONS = {
-    **{c: " " for c in "\u00a0\u1680\u202f\u205f\u3000"},
-    **{chr(c): " " for c in range(0x2000, 0x200B)},
-    **{c: "" for c in "\u00ad\u200b\u200c\u200d\u2060\ufeff"},
-    **{c: "'" for c in "\u2018\u2019\u201a\u201b\u2032\u2035\u2039\u203a\u00b4\u02bc"},
-    **{c: '"' for c in "\u201c\u201d\u201e\u201f\u2033\u2036"},
-    **{chr(c): "-" for c in range(0x2010, 0x2016)},
-    "\u2212": "-",
-    "\u2026": "...",
-    # The letters whose mark is part of them.
-    "Ð": "D", "ð": "d", "Đ": "D", "đ": "d", "Ħ": "H", "ħ": "h", "ı": "i", "Ŀ": "L", "ŀ": "l",
-    "Ł": "L", "ł": "l", "Ø": "O", "ø": "o", "Ŧ": "T", "ŧ": "t", "ſ": "s", "Þ": "Th", "þ": "th",
-    "Œ": "OE", "œ": "oe", "Ĳ": "IJ", "ĳ": "ij",
-    # Symbols with a plain fallback, and the Greek letters code page 437
-    # draws with its sharp s and micro sign.
+    **{c: transliteration(c) for c in TRANSLITERATED},
+    # Symbols with a plain fallback, which are the manual page's choice.
     "€": "EUR", "©": "(c)", "®": "(R)", "×": "x", "¾": "3/4", "‰": "o/oo", "‱": "o/ooo",
     "\u2044": "/",
 }
-# Fallbacks that are code page 437 bytes beyond ASCII.
+# Fallbacks that are code page 437 bytes beyond ASCII: the Greek letters
+# code page 437 draws with its sharp s and micro sign, and the bullet.
 BYTE_FALLBACKS = {"\u03b2": b"\xe1", "\u03bc": b"\xe6", "\u2022": b"\xf9"}
 
 LETTER_RANGES = (range(0x00C0, 0x0250), range(0x1E00, 0x1F00))
@@ -471,10 +509,21 @@ def test_collection(programs, scratch, packages):
             f"status {run.returncode}, {shown_quip!r}")
 
 
+def test_transliterations():
+    # Every space of Unicode has its rule, as the manual page says.
+    spaces = {chr(c) for c in range(0x110000) if unicodedata.category(chr(c)) == "Zs"}
+    verdict(spaces - {" "} <= set(TRANSLITERATED), "every Unicode space becomes a blank",
+            str(sorted(spaces - {" "} - set(TRANSLITERATED))))
+
+
 def test_characters(programs, scratch):
     characters = [chr(c) for r in LETTER_RANGES for c in r]
     characters += [bytes([b]).decode("cp437") for b in range(0x80, 0xFF)]
     characters += list(TRANSLITERATIONS) + list(CONTROL_GLYPHS)
+    # The blocks the rules are drawn from, whole: a character there with a
+    # rule the reading lacks, or a rule it gets wrong, shows.
+    for block in (range(0x00A0, 0x0100), range(0x02B0, 0x0300), range(0x2000, 0x2070)):
+        characters += [chr(c) for c in block if chr(c) not in characters]
     characters += ["\U0001F600", "\u4e2d", "\u20ac", "\u2122", "\ufffd", "\u0085", "\u0180"]
     characters += list(BYTE_FALLBACKS)
     # What has a compatibility decomposition: the symbols of the BMP (not the
@@ -594,6 +643,7 @@ def main():
         return 1
     with tempfile.TemporaryDirectory() as scratch:
         test_collection(programs, scratch, packages)
+        test_transliterations()
         test_characters(programs, scratch)
         test_code_pages(programs, scratch)
     print(f"{passed} passed, {failures} failed")
