@@ -347,24 +347,24 @@ Events readCtrlA(std::span<const std::uint8_t> bytes) {
 
 void checkExports(std::span<const std::uint8_t> bytes) {
     struct Format {
-        ExportFormat format;
+        const char* name;
         Events (*read)(std::span<const std::uint8_t>);
         bool exactGlyphs;
         bool pauses;
     };
     const Format formats[] = {
-        {ExportFormat::ansi, [](std::span<const std::uint8_t> b) { return readAnsi(b, false); },
-         false, false},
-        {ExportFormat::pcboard, readPcboard, false, true},
-        {ExportFormat::pipe, readPipe, false, true},
-        {ExportFormat::ctrlA, readCtrlA, false, true},
-        {ExportFormat::utf8, [](std::span<const std::uint8_t> b) { return readAnsi(b, true); },
-         true, false},
+        {"ansi", [](std::span<const std::uint8_t> b) { return readAnsi(b, false); }, false, false},
+        {"pcboard", readPcboard, false, true},
+        {"pipe", readPipe, false, true},
+        {"ctrl-a", readCtrlA, false, true},
+        {"utf8", [](std::span<const std::uint8_t> b) { return readAnsi(b, true); }, true, false},
     };
     for (const Format& f : formats) {
-        std::vector<std::uint8_t> written = exportDisplayFile(bytes, f.format).bytes;
+        const ExportFormat* format = exportFormatNamed(f.name);
+        check(format != nullptr, "a format the export does not know");
+        std::vector<std::uint8_t> written = exportDisplayFile(bytes, *format).bytes;
         Events want =
-            displayEvents(bytes, f.exactGlyphs, f.format == ExportFormat::ctrlA, f.pauses);
+            displayEvents(bytes, f.exactGlyphs, f.name == std::string_view("ctrl-a"), f.pauses);
         check(f.read(written) == want, "an export that shows other cells than the display file");
     }
 }

@@ -713,9 +713,10 @@ struct CommandCase {
 // it was; what it may hold otherwise is taken as it comes.
 TEST_F(ExportTest, TheCommandLineOfTheExport) {
     const CommandCase cases[] = {
+        // The table's formats, these first; a format added after them is
+        // listed too.
         {"--to gif -o QUIPZ.ANS", 2,
-         "quipz-view: unknown format 'gif' (the formats are ansi, pcboard, pipe, ctrl-a, "
-         "utf8)\nTry 'quipz-view --help' for more information.\n"},
+         "quipz-view: unknown format 'gif' (the formats are ansi, pcboard, pipe, ctrl-a, utf8"},
         {"-o QUIPZ.ANS", 2, "--output needs --to FORMAT"},
         {"--no-sauce", 2, "--no-sauce needs --to FORMAT"},
         {"--ansi --to pipe -o QUIPZ.ANS", 2, "--ansi and --to pipe ask for two formats"},

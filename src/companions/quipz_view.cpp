@@ -60,7 +60,7 @@ constexpr std::string_view usageTail =
 std::string usageText() {
     std::string usage(usageHead);
     std::vector<const char*> withSauce;
-    for (const ExportFormatRow& row : exportFormats()) {
+    for (const ExportFormat& row : exportFormats()) {
         std::string name = row.name;
         name.resize(std::max(usageFormatNameWidth, name.size() + 1), ' ');
         usage += std::string(usageFormatIndent) + name + row.help + "\n";
@@ -160,7 +160,7 @@ bool show(std::span<const std::uint8_t> bytes, bool pauses) {
 
 // What the command line asks of an export.
 struct ExportRequest {
-    ExportFormat format;
+    const ExportFormat* format;
     bool sauce;
     CalendarDate date;
     /// Whether a file is replaced, rather than standard output written.
@@ -238,8 +238,8 @@ bool readExportRequest(bool ansi, bool toGiven, std::string to, bool outputGiven
                         " needs --to FORMAT: the view itself goes to the terminal");
         return false;
     }
-    std::optional<ExportFormat> format = exportFormatNamed(to);
-    if (!format) {
+    const ExportFormat* format = exportFormatNamed(to);
+    if (format == nullptr) {
         printUsageError("unknown format " + quotedName(to, Quotes::always) + " (the formats are " +
                         exportFormatNames() + ")");
         return false;
@@ -248,8 +248,8 @@ bool readExportRequest(bool ansi, bool toGiven, std::string to, bool outputGiven
         printUsageError("--output needs the name of a file, or - for standard output");
         return false;
     }
-    request.format = *format;
-    request.sauce = !noSauce && sauceFileTypeOf(*format) != 0;
+    request.format = format;
+    request.sauce = !noSauce && format->sauceFileType != 0;
     request.toFile = outputGiven && output != "-";
     request.output = output;
     if (request.sauce && !sauceDate(std::getenv("SOURCE_DATE_EPOCH"), request.date)) {
@@ -298,9 +298,9 @@ int main(int argc, char** argv) {
         if (request.toFile) {
             discardUnfinishedAtEnd();
         }
-        ExportedFile exported = exportDisplayFile(bytes, request.format);
+        ExportedFile exported = exportDisplayFile(bytes, *request.format);
         if (request.sauce) {
-            appendSauceRecord(exported.bytes, sauceFileTypeOf(request.format), exported.rows,
+            appendSauceRecord(exported.bytes, request.format->sauceFileType, exported.rows,
                               request.date);
         }
         return writeExport(request, exported.bytes, displayFile);

@@ -1,6 +1,7 @@
 #include "export/display_export.h"
 
 #include "displaycode/display_codes.h"
+#include "export/dialects.h"
 #include "export/sauce.h"
 #include "runtime/ascii_case.h"
 #include "screen/console.h"
@@ -9,27 +10,15 @@
 #include <array>
 #include <string>
 
-extern const DialectWriter ansiDialect;
-extern const DialectWriter pcboardDialect;
-extern const DialectWriter pipeDialect;
-extern const DialectWriter ctrlADialect;
-extern const DialectWriter utf8Dialect;
-
 namespace {
 
-constexpr auto formats = std::to_array<ExportFormatRow>({
-    {ExportFormat::ansi, "ansi", sauceAnsi, "ANSI art, code page 437, with SAUCE", &ansiDialect},
-    {ExportFormat::pcboard, "pcboard", saucePcboard, "@X colour codes, with SAUCE",
-     &pcboardDialect},
-    {ExportFormat::pipe, "pipe", 0, "pipe codes (|00-|31, |CL, |PA)", &pipeDialect},
-    {ExportFormat::ctrlA, "ctrl-a", 0, "Ctrl-A codes", &ctrlADialect},
-    {ExportFormat::utf8, "utf8", 0, "ANSI art in UTF-8, for today's terminals", &utf8Dialect},
+constexpr auto formats = std::to_array<ExportFormat>({
+    {"ansi", sauceAnsi, "ANSI art, code page 437, with SAUCE", &ansiDialect},
+    {"pcboard", saucePcboard, "@X colour codes, with SAUCE", &pcboardDialect},
+    {"pipe", 0, "pipe codes (|00-|31, |CL, |PA)", &pipeDialect},
+    {"ctrl-a", 0, "Ctrl-A codes", &ctrlADialect},
+    {"utf8", 0, "ANSI art in UTF-8, for today's terminals", &utf8Dialect},
 });
-
-const ExportFormatRow& rowOf(ExportFormat format) {
-    return *std::find_if(formats.begin(), formats.end(),
-                         [format](const ExportFormatRow& row) { return row.format == format; });
-}
 
 constexpr std::uint8_t carriageReturn = 0x0D;
 constexpr std::uint8_t lineFeed = 0x0A;
@@ -63,34 +52,30 @@ struct RowCount {
 
 } // namespace
 
-std::span<const ExportFormatRow> exportFormats() {
+std::span<const ExportFormat> exportFormats() {
     return formats;
 }
 
-std::optional<ExportFormat> exportFormatNamed(std::string_view name) {
+const ExportFormat* exportFormatNamed(std::string_view name) {
     std::string given(name);
-    for (const ExportFormatRow& row : formats) {
-        if (sameIgnoringCase(given.c_str(), row.name)) {
-            return row.format;
+    for (const ExportFormat& format : formats) {
+        if (sameIgnoringCase(given.c_str(), format.name)) {
+            return &format;
         }
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 std::string exportFormatNames() {
     std::string names;
-    for (const ExportFormatRow& row : formats) {
-        names += (names.empty() ? "" : ", ") + std::string(row.name);
+    for (const ExportFormat& format : formats) {
+        names += (names.empty() ? "" : ", ") + std::string(format.name);
     }
     return names;
 }
 
-std::uint8_t sauceFileTypeOf(ExportFormat format) {
-    return rowOf(format).sauceFileType;
-}
-
-ExportedFile exportDisplayFile(std::span<const std::uint8_t> file, ExportFormat format) {
-    const DialectWriter& dialect = *rowOf(format).dialect;
+ExportedFile exportDisplayFile(std::span<const std::uint8_t> file, const ExportFormat& format) {
+    const DialectWriter& dialect = *format.dialect;
     ExportedFile exported;
     exported.bytes.reserve(file.size() * 2);
     // The colours before the file's first code are the view's: light grey

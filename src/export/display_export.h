@@ -10,24 +10,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-enum class ExportFormat : std::uint8_t {
-    ansi,    ///< ANSI art: code page 437, "ESC[" sequences of the PC's ANSI terminals
-    pcboard, ///< "@X" colour codes, "@CLS@", "@PAUSE@"
-    pipe,    ///< pipe codes: "|00"-"|31", "|CL", "|PA"
-    ctrlA,   ///< Ctrl-A codes: byte 1 and a letter or digit
-    utf8,    ///< the ANSI art with every character as UTF-8
-};
-
-/// A row of the table of formats: adding a format is a dialect of its own
-/// (export/dialect_NAME.cpp) and a row.
-struct ExportFormatRow {
-    ExportFormat format;
+/// A format of the export: one row of the table of formats. Adding a format
+/// is a dialect in a file of its own, export/dialect_NAME.cpp, which
+/// defines NAMEDialect (the build declares it), and its row in
+/// display_export.cpp.
+struct ExportFormat {
     const char* name; ///< as the command line names it, in any letter case
     /// The SAUCE FileType of the format's record (see sauce.h), or 0 for a
     /// format that boards show a record of to their callers, which has none.
@@ -37,17 +29,14 @@ struct ExportFormatRow {
 };
 
 /// The formats, in the order usage and messages list them.
-std::span<const ExportFormatRow> exportFormats();
+std::span<const ExportFormat> exportFormats();
 
 /// The format called `name` on the command line ("ansi", "pcboard", "pipe",
-/// "ctrl-a", "utf8"), in any letter case.
-std::optional<ExportFormat> exportFormatNamed(std::string_view name);
+/// "ctrl-a", "utf8"), in any letter case; nullptr for none.
+const ExportFormat* exportFormatNamed(std::string_view name);
 
 /// The formats' names as a message lists them: "ansi, pcboard, ..., utf8".
 std::string exportFormatNames();
-
-/// The format's sauceFileType.
-std::uint8_t sauceFileTypeOf(ExportFormat format);
 
 struct ExportedFile {
     std::vector<std::uint8_t> bytes;
@@ -67,4 +56,4 @@ struct ExportedFile {
 /// and a Ctrl-A in ctrl-a is written as its stand-in. The colours are reset
 /// at the end: "ESC[0m" in ansi and utf8, light grey on black in the
 /// others. No SAUCE record: see sauce.h.
-ExportedFile exportDisplayFile(std::span<const std::uint8_t> file, ExportFormat format);
+ExportedFile exportDisplayFile(std::span<const std::uint8_t> file, const ExportFormat& format);

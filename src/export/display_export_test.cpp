@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,13 +14,20 @@ std::span<const std::uint8_t> bytesOf(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-std::string exported(const std::string& text, ExportFormat format) {
-    std::vector<std::uint8_t> out = exportDisplayFile(bytesOf(text), format).bytes;
+// The format of that name, which the table has.
+const ExportFormat& format(const char* name) {
+    const ExportFormat* found = exportFormatNamed(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found != nullptr ? *found : exportFormats()[0];
+}
+
+std::string exported(const std::string& text, const char* formatName) {
+    std::vector<std::uint8_t> out = exportDisplayFile(bytesOf(text), format(formatName)).bytes;
     return {out.begin(), out.end()};
 }
 
 std::string ansiOf(const std::string& text) {
-    return exported(text, ExportFormat::ansi);
+    return exported(text, "ansi");
 }
 
 TEST(AnsiArt, CodesBecomeSequencesAndTextStays) {
@@ -48,7 +54,7 @@ TEST(AnsiArt, AttributesInTheTerminalsColourOrder) {
 }
 
 struct ExportCase {
-    ExportFormat format;
+    const char* format;
     std::string file;
     std::string written;
 };
@@ -57,39 +63,38 @@ struct ExportCase {
 // or that a terminal acts on.
 TEST(Export, EachFormatsCodesAndTheTextThatWouldStartOne) {
     const ExportCase cases[] = {
-        {ExportFormat::pcboard, "@CLS@@07@ \r\n@PAUSE@", "@CLS@@X07 \r\n@PAUSE@@X07"},
-        {ExportFormat::pcboard, "@1f@x@CE@y", "@X1Fx@XCEy@X07"},
+        {"pcboard", "@CLS@@07@ \r\n@PAUSE@", "@CLS@@X07 \r\n@PAUSE@@X07"},
+        {"pcboard", "@1f@x@CE@y", "@X1Fx@XCEy@X07"},
         // An "@" of the text gets a code that changes nothing behind it, so
         // that "@USER@" or "@X1F" of a quip is never a code.
-        {ExportFormat::pcboard, "@1E@@USER@ @X1F", "@X1E@@X1EUSER@@X1E @@X1EX1F@X07"},
-        {ExportFormat::pcboard, "a@b", "a@@X07b@X07"},
-        {ExportFormat::pipe, "@CLS@@PAUSE@", "|CL|PA|07|16"},
-        {ExportFormat::pipe, "@1F@x@CE@y@80@z", "|15|17x|14|28y|00|24z|07|16"},
-        {ExportFormat::pipe, "@1E@a|01|CL", "|14|17a||1401||14CL|07|16"},
-        {ExportFormat::ctrlA, "@CLS@@PAUSE@", "\x01L\x01P\x01N"},
-        {ExportFormat::ctrlA, "@1F@x",
+        {"pcboard", "@1E@@USER@ @X1F", "@X1E@@X1EUSER@@X1E @@X1EX1F@X07"},
+        {"pcboard", "a@b", "a@@X07b@X07"},
+        {"pipe", "@CLS@@PAUSE@", "|CL|PA|07|16"},
+        {"pipe", "@1F@x@CE@y@80@z", "|15|17x|14|28y|00|24z|07|16"},
+        {"pipe", "@1E@a|01|CL", "|14|17a||1401||14CL|07|16"},
+        {"ctrl-a", "@CLS@@PAUSE@", "\x01L\x01P\x01N"},
+        {"ctrl-a", "@1F@x",
          "\x01N\x01W\x01H\x01"
          "4x\x01N"},
-        {ExportFormat::ctrlA, "@CE@y@70@z",
+        {"ctrl-a", "@CE@y@70@z",
          "\x01N\x01Y\x01H\x01"
          "1\x01Iy\x01N\x01K\x01"
          "7z\x01N"},
         // No Ctrl-A code shows a Ctrl-A.
-        {ExportFormat::ctrlA,
+        {"ctrl-a",
          "a\x01"
          "Lb",
          "a\xFELb\x01N"},
-        {ExportFormat::utf8, "@CLS@\xDB\x82\x01 \x1b[2J\x07\r\n",
-         "\x1b[H\x1b[2J█é☺ ←[2J•\r\n\x1b[0m"},
-        {ExportFormat::utf8, "@PAUSE@\x00\xFF"s, " \u00A0\x1b[0m"},
+        {"utf8", "@CLS@\xDB\x82\x01 \x1b[2J\x07\r\n", "\x1b[H\x1b[2J█é☺ ←[2J•\r\n\x1b[0m"},
+        {"utf8", "@PAUSE@\x00\xFF"s, " \u00A0\x1b[0m"},
         // The bytes that a caller's terminal acts on take their cells as a
         // blank (NUL) or a small square; the other controls stay glyphs.
-        {ExportFormat::ansi, "a\x1b[5m\x07\x08\x09\x0C\x1A\x01\x7F"s + '\0',
+        {"ansi", "a\x1b[5m\x07\x08\x09\x0C\x1A\x01\x7F"s + '\0',
          "a\xFE[5m\xFE\xFE\xFE\xFE\xFE\x01\x7F \x1b[0m"},
-        {ExportFormat::pipe, "\x1b\x01@", "\xFE\x01@|07|16"},
-        {ExportFormat::pcboard, "|\x01\x1b", "|\x01\xFE@X07"},
+        {"pipe", "\x1b\x01@", "\xFE\x01@|07|16"},
+        {"pcboard", "|\x01\x1b", "|\x01\xFE@X07"},
         // A malformed code is text in every format, as on the board.
-        {ExportFormat::pcboard, "@0G@", "@@X070G@@X07@X07"},
+        {"pcboard", "@0G@", "@@X070G@@X07@X07"},
     };
     for (const ExportCase& c : cases) {
         EXPECT_EQ(exported(c.file, c.format), c.written) << c.file;
@@ -97,20 +102,24 @@ TEST(Export, EachFormatsCodesAndTheTextThatWouldStartOne) {
 }
 
 TEST(Export, FormatsByNameInAnyCase) {
-    const std::pair<const char*, std::optional<ExportFormat>> cases[] = {
-        {"ansi", ExportFormat::ansi}, {"PCBoard", ExportFormat::pcboard},
-        {"pipe", ExportFormat::pipe}, {"CTRL-A", ExportFormat::ctrlA},
-        {"utf8", ExportFormat::utf8}, {"utf-8", std::nullopt},
-        {"ans", std::nullopt},        {"", std::nullopt},
+    const std::pair<const char*, const char*> cases[] = {
+        {"ansi", "ansi"}, {"PCBoard", "pcboard"}, {"pipe", "pipe"}, {"CTRL-A", "ctrl-a"},
+        {"utf8", "utf8"}, {"utf-8", nullptr},     {"ans", nullptr}, {"", nullptr},
     };
-    for (const auto& [name, format] : cases) {
-        EXPECT_EQ(exportFormatNamed(name), format) << name;
+    for (const auto& [name, found] : cases) {
+        const ExportFormat* format = exportFormatNamed(name);
+        EXPECT_EQ(std::string(format != nullptr ? format->name : "(none)"),
+                  found != nullptr ? found : "(none)")
+            << name;
     }
-    EXPECT_EQ(exportFormatNames(), "ansi, pcboard, pipe, ctrl-a, utf8");
-    EXPECT_EQ(sauceFileTypeOf(ExportFormat::ansi), sauceAnsi);
-    EXPECT_EQ(sauceFileTypeOf(ExportFormat::pcboard), saucePcboard);
-    for (ExportFormat format : {ExportFormat::pipe, ExportFormat::ctrlA, ExportFormat::utf8}) {
-        EXPECT_EQ(sauceFileTypeOf(format), 0);
+    // In the table's order, these first; a format added after them is listed
+    // too.
+    EXPECT_TRUE(exportFormatNames().starts_with("ansi, pcboard, pipe, ctrl-a, utf8"))
+        << exportFormatNames();
+    EXPECT_EQ(format("ansi").sauceFileType, sauceAnsi);
+    EXPECT_EQ(format("pcboard").sauceFileType, saucePcboard);
+    for (const char* name : {"pipe", "ctrl-a", "utf8"}) {
+        EXPECT_EQ(format(name).sauceFileType, 0);
     }
 }
 
@@ -131,7 +140,7 @@ TEST(Export, RowsDrawn) {
         {std::string(200, '\n') + "x", 201},
     };
     for (const auto& [file, rows] : cases) {
-        EXPECT_EQ(exportDisplayFile(bytesOf(file), ExportFormat::ansi).rows, rows) << file;
+        EXPECT_EQ(exportDisplayFile(bytesOf(file), format("ansi")).rows, rows) << file;
     }
 }
 

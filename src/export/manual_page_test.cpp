@@ -59,21 +59,45 @@ std::vector<std::string> boldWordsBetween(const std::vector<std::string>& lines,
     return words;
 }
 
+// What the page lacks or has too many of: the names of `wanted` missing
+// from `listed`, and the names of `listed` that `wanted` does not have.
+std::string difference(const std::vector<std::string>& listed,
+                       const std::vector<std::string>& wanted) {
+    std::string text;
+    for (const std::string& name : wanted) {
+        if (std::find(listed.begin(), listed.end(), name) == listed.end()) {
+            text += " add " + name + ";";
+        }
+    }
+    for (const std::string& name : listed) {
+        if (std::find(wanted.begin(), wanted.end(), name) == wanted.end()) {
+            text += " take out " + name + ";";
+        }
+    }
+    return text.empty() ? " put them in the table's order" : text;
+}
+
 TEST(ManualPage, ListsTheFormatsOfTheTable) {
     std::vector<std::string> names;
     std::vector<std::string> withSauce;
-    for (const ExportFormatRow& row : exportFormats()) {
-        names.push_back(row.name);
-        if (row.sauceFileType != 0) {
-            withSauce.push_back(row.name);
+    for (const ExportFormat& format : exportFormats()) {
+        names.push_back(format.name);
+        if (format.sauceFileType != 0) {
+            withSauce.push_back(format.name);
         }
     }
     std::vector<std::string> lines = pageLines();
 
-    EXPECT_EQ(boldWordsBetween(lines, "instead of showing it:", "(in any letter case"), names)
-        << "the formats of --to";
-    EXPECT_EQ(boldWordsBetween(lines, ".BR \\-s \", \" \\-\\-no\\-sauce", ".TP"), withSauce)
-        << "the formats of --no-sauce";
+    std::vector<std::string> to =
+        boldWordsBetween(lines, "instead of showing it:", "(in any letter case");
+    EXPECT_EQ(to, names) << "docs/quipz-view.1, OPTIONS, --to: a \".BR NAME ,\" line (\".B NAME\" "
+                            "for the last two) for each format of the table:"
+                         << difference(to, names);
+    std::vector<std::string> sauce =
+        boldWordsBetween(lines, ".BR \\-s \", \" \\-\\-no\\-sauce", ".TP");
+    EXPECT_EQ(sauce, withSauce) << "docs/quipz-view.1, OPTIONS, --no-sauce: the formats with a "
+                                   "SAUCE record:"
+                                << difference(sauce, withSauce);
 
     // Each entry of FORMATS is a .TP, its format's name in bold on the line
     // after it.
@@ -85,7 +109,9 @@ TEST(ManualPage, ListsTheFormatsOfTheTable) {
             entries.push_back(boldWord(at[1]));
         }
     }
-    EXPECT_EQ(entries, names) << "the entries of FORMATS";
+    EXPECT_EQ(entries, names) << "docs/quipz-view.1, FORMATS: a \".TP\" entry, \".B NAME\" and "
+                                 "what the format is, for each format of the table:"
+                              << difference(entries, names);
 }
 
 } // namespace
