@@ -376,7 +376,9 @@ TEST_F(CompanionTest, TheViewFindsTheBulletinInAnyCase) {
 
 // Where `output` holds a byte that a terminal acts on or cannot read: a C0
 // control other than the line feed that ends each message, DEL, a C1
-// control (raw, or as UTF-8), a byte of no UTF-8 character. "" when none.
+// control (raw, or as UTF-8), a bidirectional control (which turns the order
+// the text after it is drawn in), a byte of no UTF-8 character. "" when
+// none.
 std::string actingByteIn(const std::string& output) {
     auto byteAt = [&output](std::size_t at) { return static_cast<unsigned char>(output[at]); };
     for (std::size_t at = 0; at < output.size(); ++at) {
@@ -399,6 +401,14 @@ std::string actingByteIn(const std::string& output) {
         }
         if (byte == 0xC2 && byteAt(at + 1) < 0xA0) {
             return where + " (C1)";
+        }
+        unsigned point = byte & (0x7Fu >> length);
+        for (std::size_t i = 1; i < length; ++i) {
+            point = point << 6 | (byteAt(at + i) & 0x3Fu);
+        }
+        if (point == 0x061C || point == 0x200E || point == 0x200F ||
+            (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069)) {
+            return where + " (bidirectional control)";
         }
         at += length - 1;
     }
@@ -496,6 +506,26 @@ std::vector<HostileCase> hostileCases() {
           "the bell (BEL) at column 11", "cuts $'\\033''[2J¢'",
           "QUIPZ.TXT:3: UTF-8 text at column 1: $'\\302\\233' shows to callers as '┬¢'",
           "which begin $'\\033''[2J'$'\\a''hidden'"}},
+        // A name that reads as "QUIPZtxt.BBS" where the override is drawn.
+        {"ABidirectionalControlInTheNameOfAQuipFile",
+         {{"QUIPZ\xE2\x80\xAESBB.txt", unixLines()}},
+         checkBinary,
+         shellQuoted("QUIPZ\xE2\x80\xAESBB.txt"),
+         1,
+         {"'QUIPZ'$'\\342\\200\\256''SBB.txt':1: no carriage return"}},
+        {"BidirectionalControlsInTheQuips",
+         {{"QUIPZ.TXT", quipLines({{1, "\xE2\x81\xA6left\xE2\x81\xA9"}, {2, "\xE2\x80\x8Fx"}})}},
+         checkBinary,
+         "",
+         1,
+         {"QUIPZ.TXT:1: UTF-8 text at column 1: $'\\342\\201\\246' shows to callers as",
+          "QUIPZ.TXT:2: UTF-8 text at column 1: $'\\342\\200\\217' shows to callers as"}},
+        {"ABidirectionalControlInTheNameOfAMissingBulletin",
+         {},
+         viewBinary,
+         shellQuoted("\xD8\x9CQUIPZ.BBS"),
+         2,
+         {"quipz-view: $'\\330\\234''QUIPZ.BBS': No such file or directory"}},
         {"EscapesInTheNameOfAMissingBulletin",
          {},
          viewBinary,

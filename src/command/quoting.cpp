@@ -19,9 +19,28 @@ bool isPlain(std::uint8_t byte) {
            punctuation.find(static_cast<char>(byte)) != punctuation.npos;
 }
 
+// The characters that turn the order a terminal draws the text after them
+// in: a name holding one may show as another name (a ".txt" that reads as
+// "txt." or a folder that seems to come after its file), so they are
+// escaped as the C1 controls are. The embeddings and overrides
+// (U+202A-U+202E), the isolates (U+2066-U+2069), and the invisible marks
+// that change where neutral characters such as "." and "/" go (U+200E,
+// U+200F, U+061C), each as its UTF-8 bytes.
+constexpr auto bidiControls = std::to_array<std::string_view>({
+    "\xD8\x9C",                                                                     // U+061C
+    "\xE2\x80\x8E", "\xE2\x80\x8F",                                                 // U+200E-U+200F
+    "\xE2\x80\xAA", "\xE2\x80\xAB", "\xE2\x80\xAC", "\xE2\x80\xAD", "\xE2\x80\xAE", // U+202A-U+202E
+    "\xE2\x81\xA6", "\xE2\x81\xA7", "\xE2\x81\xA8", "\xE2\x81\xA9",                 // U+2066-U+2069
+});
+
+bool isBidiControl(const std::uint8_t* at, std::size_t length) {
+    std::string_view character(reinterpret_cast<const char*>(at), length);
+    return std::find(bidiControls.begin(), bidiControls.end(), character) != bidiControls.end();
+}
+
 // The length of the character at `at` that a terminal shows as it is: a
-// printable ASCII byte, or a UTF-8 character from U+00A0 up. 0 for a byte it
-// may act on or cannot read.
+// printable ASCII byte, or a UTF-8 character from U+00A0 up that is no
+// bidirectional control. 0 for a byte it may act on or cannot read.
 std::size_t printableLength(const std::uint8_t* at, std::size_t available) {
     if (at[0] >= 0x20 && at[0] < 0x7F) {
         return 1;
@@ -29,7 +48,7 @@ std::size_t printableLength(const std::uint8_t* at, std::size_t available) {
     std::size_t length = utf8SequenceLength(at, available);
     // U+0080 to U+009F, the C1 controls, are C2 80 to C2 9F.
     bool c1 = length == 2 && at[0] == 0xC2 && at[1] < 0xA0;
-    return c1 ? 0 : length;
+    return c1 || isBidiControl(at, length) ? 0 : length;
 }
 
 struct NamedEscape {

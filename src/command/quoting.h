@@ -8,8 +8,9 @@
 //
 // The companions draw code page 437 as UTF-8 glyphs, so the terminal they
 // write to is taken to be one that reads UTF-8: a valid UTF-8 character
-// from U+00A0 up is shown as it is, and every other byte that is not
-// printable ASCII is escaped.
+// from U+00A0 up is shown as it is, but for the bidirectional controls,
+// which would turn the order a name reads in, and every other byte that is
+// not printable ASCII is escaped.
 #pragma once
 
 #include <cstddef>
@@ -26,10 +27,11 @@ enum class Quotes : std::uint8_t {
 /// `name` as a shell reads it back, for a message: as it is when it holds
 /// only letters, digits, "%+,-./:@_" and UTF-8 characters from U+00A0 up
 /// (unless `quotes` is always); otherwise in single quotes, a "'" as \', and
-/// each control byte (C0, DEL, a UTF-8 C1 control) and each byte of no valid
-/// UTF-8 character as $'\ooo' (or $'\n', $'\t' and the other letters a shell
-/// knows), outside the quotes: "a b" is 'a b', "x\ey" is 'x'$'\033''y', ""
-/// is ''.
+/// each control byte (C0, DEL, a UTF-8 C1 control), each byte of a
+/// bidirectional control (U+061C, U+200E, U+200F, U+202A-U+202E,
+/// U+2066-U+2069) and each byte of no valid UTF-8 character as $'\ooo' (or
+/// $'\n', $'\t' and the other letters a shell knows), outside the quotes:
+/// "a b" is 'a b', "x\ey" is 'x'$'\033''y', "" is ''.
 std::string quotedName(std::string_view name, Quotes quotes = Quotes::whereNeeded);
 
 /// `name` as a word of a command line that a message suggests: quoted, and

@@ -54,6 +54,49 @@ TEST(Quoting, NamesAsAShellReadsThemBack) {
     EXPECT_EQ(quotedName("caf\xC3\xA9", Quotes::always), "'caf\xC3\xA9'");
 }
 
+// The characters that turn the order a terminal draws text in are escaped,
+// every byte of each, wherever they stand in a name or a piece of a file;
+// their neighbours in the code charts, which turn nothing, show as they are.
+TEST(Quoting, BidirectionalControlsAreEscaped) {
+    const QuoteCase cases[] = {
+        {"\xD8\x9C", "$'\\330\\234'"},          // U+061C arabic letter mark
+        {"\xE2\x80\x8E", "$'\\342\\200\\216'"}, // U+200E left-to-right mark
+        {"\xE2\x80\x8F", "$'\\342\\200\\217'"}, // U+200F right-to-left mark
+        {"\xE2\x80\xAA", "$'\\342\\200\\252'"}, // U+202A left-to-right embedding
+        {"\xE2\x80\xAB", "$'\\342\\200\\253'"},
+        {"\xE2\x80\xAC", "$'\\342\\200\\254'"}, // U+202C pop directional formatting
+        {"\xE2\x80\xAD", "$'\\342\\200\\255'"},
+        {"\xE2\x80\xAE", "$'\\342\\200\\256'"}, // U+202E right-to-left override
+        {"\xE2\x81\xA6", "$'\\342\\201\\246'"}, // U+2066 left-to-right isolate
+        {"\xE2\x81\xA7", "$'\\342\\201\\247'"},
+        {"\xE2\x81\xA8", "$'\\342\\201\\250'"},
+        {"\xE2\x81\xA9", "$'\\342\\201\\251'"}, // U+2069 pop directional isolate
+        // A name that shows as "QUIPZtxt.BBS" where the override is drawn.
+        {"QUIPZ\xE2\x80\xAE"
+         "SBB.txt",
+         "'QUIPZ'$'\\342\\200\\256''SBB.txt'"},
+        {"a\xE2\x80\xAE\xE2\x81\xA9"
+         "b",
+         "'a'$'\\342\\200\\256\\342\\201\\251''b'"},
+        // Neighbours that turn nothing.
+        {"\xD8\x9B", "\xD8\x9B"},         // U+061B arabic semicolon
+        {"\xE2\x80\x8D", "\xE2\x80\x8D"}, // U+200D zero width joiner
+        {"\xE2\x80\x90", "\xE2\x80\x90"}, // U+2010 hyphen
+        {"\xE2\x80\xA9", "\xE2\x80\xA9"}, // U+2029 paragraph separator
+        {"\xE2\x80\xAF", "\xE2\x80\xAF"}, // U+202F narrow no-break space
+        {"\xE2\x81\xA5", "\xE2\x81\xA5"}, // U+2065, unassigned
+        {"\xE2\x81\xAA", "\xE2\x81\xAA"}, // U+206A inhibit symmetric swapping, deprecated
+    };
+    for (const QuoteCase& c : cases) {
+        EXPECT_EQ(quotedName(c.name), c.shown) << c.name;
+    }
+    // A quip's UTF-8 text in a finding is a piece of a text, quoted always.
+    EXPECT_EQ(quotedName("\xE2\x80\xAE"
+                         "abc",
+                         Quotes::always),
+              "$'\\342\\200\\256''abc'");
+}
+
 TEST(Quoting, ACommandWordIsNeverTakenForAnOption) {
     EXPECT_EQ(commandWord("QUIPZ.TXT"), "QUIPZ.TXT");
     EXPECT_EQ(commandWord("-rf"), "./-rf");
@@ -116,8 +159,11 @@ TEST(Quoting, EveryByteOfANameComesBackThroughTheShellAndNoneActs) {
         names.push_back("a" + std::string(1, static_cast<char>(byte)) + "b");
         expected += names.back() + '\0';
     }
-    names.push_back("\xC2\x85\xC2\x9F\xC2\xA0\xE2\x80\xA8\xF0\x9F\x98\x80");
-    expected += names.back() + '\0';
+    for (const char* name : {"\xC2\x85\xC2\x9F\xC2\xA0\xE2\x80\xA8\xF0\x9F\x98\x80",
+                             "\xE2\x80\xAE\xE2\x81\xA6\xD8\x9C\xE2\x80\x8F."}) {
+        names.push_back(name);
+        expected += names.back() + '\0';
+    }
     // A Windows build's test runs where no POSIX shell reads names back;
     // what is shown is checked all the same.
     if (!windowsBuild) {
