@@ -12,6 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -227,20 +231,6 @@ TEST_F(CompanionTest, AReadFaultIsNamedPlainly) {
     EXPECT_EQ(view.status, 2);
     EXPECT_EQ(view.output, "");
     EXPECT_NE(view.errors.find("QUIPZ.BBS: Input/output error"), std::string::npos) << view.errors;
-}
-
-// The check reads the file twice, by lines and by bytes; a file that does
-// not give the same bytes twice, as one written meanwhile, is not judged.
-// The second reading is made to find the end at once.
-TEST_F(CompanionTest, AFileThatChangesWhileCheckedIsNotJudged) {
-    writeFile("QUIPZ.TXT", quipLines());
-    CapturedRun result = run(checkBinary, "",
-                             "strace -qq -o /dev/null -e trace=read -e "
-                             "inject=read:retval=0:when=3 -P QUIPZ.TXT");
-    EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.output, "");
-    EXPECT_NE(result.errors.find("QUIPZ.TXT: changed while it was read"), std::string::npos)
-        << result.errors;
 }
 
 struct BadInput {
@@ -659,6 +649,25 @@ TEST_F(CompanionTest, EndlessAndHugeInputIsRefusedInBoundedMemory) {
         EXPECT_LT(result.peakKiB, smallKiB + 16 * 1024)
             << what << ": " << result.peakKiB << " KiB, a small file " << smallKiB << " KiB";
     }
+}
+
+// The check reads its file once: another account of a shared folder that
+// swaps a huge file in for it once it has been read (renameat2's exchange,
+// while strace holds the check at the close) cannot make the check read
+// that one, and what is judged is what was read.
+TEST_F(CompanionTest, AFileExchangedAfterItsReadIsNeverRead) {
+    // A folder of its own, for the held run's log beside it.
+    std::filesystem::create_directory("display");
+    writeFile("display/QUIPZ.TXT", quipLines());
+    writeSparseFile("display/huge.txt");
+    HeldRun check(dir.path() + "/display", "", "close", programCommand(checkBinary), "QUIPZ.TXT");
+    ASSERT_TRUE(check.held());
+    ASSERT_EQ(
+        renameat2(AT_FDCWD, "display/QUIPZ.TXT", AT_FDCWD, "display/huge.txt", RENAME_EXCHANGE), 0)
+        << std::strerror(errno);
+    EXPECT_EQ(check.finish(), 0);
+    EXPECT_EQ(readText("display/huge.txt"), quipLines());
+    EXPECT_EQ(std::filesystem::file_size("display/QUIPZ.TXT"), std::uintmax_t{2} << 30);
 }
 
 // Two names that match ignoring case and none exactly: a run takes neither

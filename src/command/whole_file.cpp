@@ -14,7 +14,6 @@ std::uint8_t piece[lineFileBufferSize];
 
 void readPieces(HostFile opened, WholeFile& file) {
     file.identified = hostFileIdentity(opened, file.identity);
-    file.readsAgain = hostReadsAgain(opened);
     while (!file.tooLarge) {
         // One byte past the bound tells a file that is larger from one that
         // fills it.

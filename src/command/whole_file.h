@@ -41,9 +41,6 @@ struct WholeFile {
     /// identity, by which the file is known under any other name.
     bool identified = false;
     HostFileIdentity identity{};
-    /// A second open of the file reads its bytes again (hostReadsAgain): a
-    /// regular file, not a pipe or FIFO, whose bytes are gone once read.
-    bool readsAgain = false;
 };
 
 /// Reads the file `entry` of the current directory, found by the host's

@@ -298,8 +298,6 @@ std::string notJudgedMessage(const QuipReading& reading, const std::string& entr
     case QuipFileState::tooLarge:
         return std::string("larger than ") + maxWholeFileSizeText +
                ", which no quip file is: not checked";
-    case QuipFileState::changed:
-        return "changed while it was read; check it again";
     }
     return {};
 }

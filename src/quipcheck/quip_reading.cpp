@@ -56,14 +56,6 @@ struct LinePass {
 // Static storage: the buffer is 128 KiB.
 LineFile quipFile;
 
-// Opens the file `entry` for the lines' pass, as a run opens it.
-void openByName(const std::string& entry) {
-    clearPendingIoCode();
-    bindName(quipFile, entry.c_str());
-    errno = 0;
-    openForReading(quipFile);
-}
-
 // Opens bytes read before for the lines' pass, which reads them with a run's
 // own reading code all the same.
 void openInMemory(Bytes bytes) {
@@ -103,11 +95,6 @@ bool readLines(LinePass& pass, QuipReading& reading) {
     }
     close(quipFile);
     return true;
-}
-
-// Where a run's text ends in `bytes`: at the first Ctrl-Z, or at the end.
-std::uint64_t textEndOf(Bytes bytes) {
-    return static_cast<std::uint64_t>(std::find(bytes.begin(), bytes.end(), ctrlZ) - bytes.begin());
 }
 
 Bytes bytesOf(Bytes file, std::uint64_t from, std::uint64_t to) {
@@ -596,8 +583,8 @@ bool findingsOf(Bytes file, const LinePass& pass, QuipReading& reading) {
     return true;
 }
 
-// Judges `file`, read whole; `entry` names it where it can be read again.
-QuipReading readingOf(const WholeFile& file, const std::string* entry) {
+// Judges `file`, read whole.
+QuipReading readingOf(const WholeFile& file) {
     QuipReading reading;
     if (file.code != 0) {
         reading.state = QuipFileState::cannotRead;
@@ -619,21 +606,13 @@ QuipReading readingOf(const WholeFile& file, const std::string* entry) {
         reading.state = QuipFileState::tooLarge;
         return reading;
     }
-    // A file that can be read again is read by the run's reading code as a
-    // run reads it, by its name; bytes that are gone once read (a pipe, a
-    // FIFO) from the copy kept.
-    bool again = entry != nullptr && file.readsAgain;
-    if (again) {
-        openByName(*entry);
-    } else {
-        openInMemory(bytes);
-    }
+    // The lines are read by a run's own reading code from the bytes read
+    // once, never from the file opened again by its name: a file put in its
+    // place meanwhile (by another account of a shared folder) could be of
+    // any size, and what is judged would not be what was read.
+    openInMemory(bytes);
     LinePass pass;
     if (!readLines(pass, reading)) {
-        return reading;
-    }
-    if (again && pass.textEnd != textEndOf(bytes)) {
-        reading.state = QuipFileState::changed;
         return reading;
     }
     findingsOf(bytes, pass, reading);
@@ -645,9 +624,9 @@ QuipReading readingOf(const WholeFile& file, const std::string* entry) {
 QuipReading readQuipFile(const std::string& entry) {
     // The bytes first, whole and bounded, so that no input keeps the lines'
     // pass (which reads every line to its end) going for ever.
-    return readingOf(readWholeFile(entry), &entry);
+    return readingOf(readWholeFile(entry));
 }
 
 QuipReading readQuipInput() {
-    return readingOf(readWholeInput(hostStandardInput()), nullptr);
+    return readingOf(readWholeInput(hostStandardInput()));
 }

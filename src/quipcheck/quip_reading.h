@@ -16,8 +16,6 @@ enum class QuipFileState : std::uint8_t {
     binary,     ///< a binary file, not a quip file of text lines
     utf16,      ///< UTF-16 text, which a run reads as bytes, every other one a NUL
     tooLarge,   ///< more than maxWholeFileSize bytes: not read further
-    changed,    ///< the file gave other bytes the second time it was read, as a
-                ///< file being written does: nothing found would hold
 };
 
 enum class QuipFindingKind : std::uint8_t {
@@ -115,8 +113,8 @@ struct QuipReading {
 
 /// Reads the quip file `entry` of the current directory, found and read as a
 /// run finds and reads it, and tells what a run makes of it. The file is
-/// only read. A file that cannot be read twice (a pipe, a FIFO) is read once
-/// and its lines are read from the bytes kept.
+/// only read, and read once: its lines are read, by the run's reading code,
+/// from the bytes kept, so that what is judged is what was read.
 ///
 /// The two lines of each quip are judged together, as quipz-import judges
 /// an entry (judgedEncoding()): UTF-8 text, text of another code page, or
@@ -129,6 +127,5 @@ struct QuipReading {
 /// import, not a quip file.
 QuipReading readQuipFile(const std::string& entry);
 
-/// Reads standard input as readQuipFile() reads a file that cannot be read
-/// twice.
+/// Reads standard input as readQuipFile() reads a file.
 QuipReading readQuipInput();
