@@ -13,6 +13,7 @@
 #include "runtime/calendar.h"
 #include "textfile/line_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -49,6 +50,13 @@ constexpr const char* usage =
     "when nothing was written.\n";
 
 constexpr const char* standardInputName = "(standard input)";
+
+// The most the sources may hold together: 256 MiB. Debian's fortune
+// collections, all of them, are a few MiB; a source fed without end (a FIFO,
+// a pipe, a huge sparse file another account planted) ends here rather than
+// when the memory does.
+constexpr std::uint64_t maxInputSize = std::uint64_t{256} << 20;
+constexpr const char* maxInputSizeText = "256 MiB";
 
 struct Settings {
     ReadingRules rules;
@@ -153,24 +161,36 @@ std::optional<std::int64_t> today() {
                      static_cast<unsigned>(local->tm_mday));
 }
 
-// Reads `file` whole into the collection; false after saying why it could
-// not be.
-bool readSource(HostFile file, const std::string& shown, const std::string& entry,
-                QuipCollection& collection) {
+enum class SourceEnd : std::uint8_t { read, failed, overBound };
+
+// Reads `file` whole into the collection, `inputRead` counting the bytes
+// of every source against maxInputSize; says why where it could not.
+SourceEnd readSource(HostFile file, const std::string& shown, const std::string& entry,
+                     QuipCollection& collection, std::uint64_t& inputRead) {
     static std::uint8_t buffer[lineFileBufferSize];
     while (!collection.textEnded() && !collection.binary()) {
+        // One byte past the bound tells sources that hold more from ones
+        // that fill it.
+        std::uint64_t room = maxInputSize + 1 - inputRead;
         errno = 0;
-        HostRead got = hostRead(file, buffer, sizeof buffer);
+        HostRead got = hostRead(
+            file, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(room, sizeof buffer)));
         if (got.code != 0) {
             printError(shown + ": " + failureWords(entry, got.code, errno));
-            return false;
+            return SourceEnd::failed;
         }
         if (got.count == 0) {
             break;
         }
+        inputRead += got.count;
+        if (inputRead > maxInputSize) {
+            printError(shown + ": the sources hold more than " + maxInputSizeText +
+                       ", far more than any collection of quips; nothing written");
+            return SourceEnd::overBound;
+        }
         collection.feed({buffer, got.count});
     }
-    return true;
+    return SourceEnd::read;
 }
 
 class Import {
@@ -184,9 +204,15 @@ class Import {
         std::size_t read = 0;
         for (const std::string& name : names) {
             read += readOne(name) ? 1u : 0u;
+            if (overBound_) {
+                break;
+            }
         }
         return read;
     }
+
+    /// The sources held more than maxInputSize: nothing is written.
+    bool overBound() const { return overBound_; }
 
     int finish() {
         if (settings_.verbose) {
@@ -264,7 +290,9 @@ class Import {
         SourceRead source{shown, false, {}};
         source.identified = hostFileIdentity(file, source.identity);
         collection_.beginSource(shown);
-        if (!readSource(file, shown, entry, collection_)) {
+        SourceEnd end = readSource(file, shown, entry, collection_, inputRead_);
+        if (end != SourceEnd::read) {
+            overBound_ = end == SourceEnd::overBound;
             collection_.dropSource();
             return false;
         }
@@ -423,6 +451,8 @@ class Import {
     // What every run says, after the skips that --verbose lists.
     std::vector<std::string> warnings_;
     std::size_t unreadable_ = 0;
+    std::uint64_t inputRead_ = 0;
+    bool overBound_ = false;
 };
 
 } // namespace
@@ -437,7 +467,11 @@ int main(int argc, char** argv) {
     }
     discardUnfinishedAtEnd();
     Import import(settings);
-    if (import.readSources(sources) == 0) {
+    std::size_t read = import.readSources(sources);
+    if (import.overBound()) {
+        return statusCannotRead;
+    }
+    if (read == 0) {
         printError(sources.size() == 1 ? "the source cannot be read; nothing written"
                                        : "no source can be read; nothing written");
         return statusCannotRead;
