@@ -27,6 +27,12 @@ const std::string importBinary = built.import;
 const std::string checkBinary = built.check;
 const std::string sampleQuips = built.sampleQuips;
 
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
 using Pair = std::pair<std::string, std::string>;
 
 // The pairs of a day's file, after checking that it is one: 100 lines, each
@@ -557,6 +563,52 @@ TEST_F(ImportTest, AFifoAsTheOutputGetsTheDaysFile) {
                                                     " --date 2027-01-01 -o out.fifo quips.txt"));
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_EQ(readText(dir.path() + "/got"), expected.output);
+}
+
+struct EndlessFeed {
+    const char* name;
+    std::string writer; // shell words that write to standard output without end
+};
+
+// A FIFO that the test feeds without end, as another account may plant one
+// as a source: the import ends at its bound on the input with status 2 and
+// writes nothing, and its memory (the peak resident size, from wait4) stays
+// near a small import's with new entries that are none of them usable, in
+// ASCII or in UTF-8 (which the source, read whole, may yet prove is not its
+// encoding).
+TEST_F(ImportTest, AnEndlessFifoEndsAtTheBoundInBoundedMemory) {
+    if (underEmulator() || sanitized) {
+        GTEST_SKIP() << "the bound is the same code in every build; an emulator or the "
+                        "sanitizers (whose quarantine keeps what is freed) take minutes over "
+                        "512 MiB, and their memory is not the program's";
+    }
+    writeFile("quips.txt", quipLines());
+    writeFile("QUIPZ.TXT", "yesterday's\r\n");
+    CapturedRun small = run("-o /dev/null quips.txt");
+    ASSERT_EQ(small.status, 0) << small.errors;
+    const EndlessFeed feeds[] = {
+        {"entries too wide, each new",
+         "awk 'BEGIN { for (i = 0; ; i++) printf \"%080d\\n%080d\\n\\n\", i, i }'"},
+        {"entries with UTF-8, each new",
+         "awk 'BEGIN { for (i = 0; ; i++) printf \"caf\\303\\251 %d\\n%080d\\n\\n\", i, i }'"},
+    };
+    for (const EndlessFeed& feed : feeds) {
+        std::filesystem::remove("feed");
+        ASSERT_EQ(mkfifo("feed", 0600), 0);
+        // The feed is the import's child once it is exec'd, and ends at the
+        // broken pipe when the import ends.
+        CapturedRun result =
+            runCapturing(dir.path(), feed.writer + " >feed 2>/dev/null & exec timeout 600 " +
+                                         programCommand(importBinary) + " feed");
+        EXPECT_EQ(result.status, 2) << feed.name << ": " << result.errors;
+        EXPECT_EQ(result.errors, "quipz-import: feed: the sources hold more than 256 MiB, far more "
+                                 "than any collection of quips; nothing written\n")
+            << feed.name;
+        EXPECT_EQ(readText("QUIPZ.TXT"), "yesterday's\r\n") << feed.name;
+        EXPECT_LT(result.peakKiB, small.peakKiB + 32 * 1024)
+            << feed.name << ": " << result.peakKiB << " KiB, a small import " << small.peakKiB
+            << " KiB";
+    }
 }
 
 } // namespace

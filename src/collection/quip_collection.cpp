@@ -412,8 +412,7 @@ const char* skipReasonCounted(SkipReason reason) {
     return "";
 }
 
-// An entry of two lines of text, which the source's encoding, known once it
-// has been read whole, decides on.
+// An entry of two lines of text, as read.
 struct QuipCollection::Candidate {
     std::string setup;
     std::string punch;
@@ -422,7 +421,10 @@ struct QuipCollection::Candidate {
 };
 
 struct QuipCollection::Source {
+    QuipCollection& collection;
     std::size_t index;
+    // The collection's quips before this source's.
+    std::size_t quipsBefore;
     const ReadingRules& rules;
     std::vector<std::uint8_t> head; // the first bytes, until the format is known
     bool started = false;
@@ -447,9 +449,6 @@ struct QuipCollection::Source {
     std::uint64_t overlongLine = 0;
 
     std::uint64_t entries = 0;
-    std::vector<Candidate> candidates;
-    // Each pair as read, and where: an entry read twice is skipped at once.
-    std::unordered_map<std::string, std::uint64_t> seen;
     std::array<std::uint64_t, skipReasonCount> skipCounts{};
     std::vector<SkippedEntry> skips;
     bool keepSkips;
@@ -459,8 +458,10 @@ struct QuipCollection::Source {
     std::uint64_t otherCodePageEntries = 0;
     TextEncoding likelyEncoding = TextEncoding::codePage437;
 
-    Source(std::size_t sourceIndex, const ReadingRules& readingRules, bool keep)
-        : index(sourceIndex), rules(readingRules), keepSkips(keep) {}
+    Source(QuipCollection& into, std::size_t sourceIndex, const ReadingRules& readingRules,
+           bool keep)
+        : collection(into), index(sourceIndex), quipsBefore(into.quips_.size()),
+          rules(readingRules), keepSkips(keep) {}
 
     void skip(std::uint64_t line, SkipReason reason, std::string detail) {
         ++skipCounts[static_cast<std::size_t>(reason)];
@@ -528,14 +529,11 @@ struct QuipCollection::Source {
                  "a line of more than " + std::to_string(longestLineRead) + " bytes");
             return;
         }
-        std::string key = texts[0] + '\n' + texts[1];
-        auto [first, isNew] = seen.try_emplace(std::move(key), entryLine);
-        if (!isNew) {
-            skip(entryLine, SkipReason::duplicate,
-                 "the same quip as line " + std::to_string(first->second));
-            return;
-        }
-        candidates.push_back({texts[0], texts[1], textLines[0], textLines[1]});
+        // Judged at once, each entry by its own bytes or in the encoding known
+        // from the start, and kept only as the quip it makes: an entry that
+        // is not usable, or one read before, costs nothing to keep, so that
+        // a source fed without end takes memory for its usable quips alone.
+        collection.addCandidate(*this, {texts[0], texts[1], textLines[0], textLines[1]});
     }
 
     void line(const LineRead& line) {
@@ -649,7 +647,7 @@ QuipCollection::~QuipCollection() = default;
 
 void QuipCollection::beginSource(const std::string& name) {
     names_.push_back(name);
-    source_ = std::make_unique<Source>(names_.size() - 1, rules_, keepSkips_);
+    source_ = std::make_unique<Source>(*this, names_.size() - 1, rules_, keepSkips_);
 }
 
 void QuipCollection::feed(std::span<const std::uint8_t> bytes) {
@@ -753,14 +751,10 @@ SourceSummary QuipCollection::endSource() {
     if (!source.binary) {
         source.lines.finish([&source](const LineRead& l) { source.line(l); });
         source.endEntry();
-        std::size_t quipsBefore = quips_.size();
-        for (const Candidate& candidate : source.candidates) {
-            addCandidate(source, candidate);
-        }
         summary.format = source.format;
         summary.encoding = source.encoding();
         summary.entries = source.entries;
-        summary.usable = quips_.size() - quipsBefore;
+        summary.usable = quips_.size() - source.quipsBefore;
         summary.ctrlZLine = source.lines.ctrlZLine();
         summary.utf8Entries = source.utf8Entries;
         summary.otherCodePageEntries = source.otherCodePageEntries;
@@ -779,5 +773,9 @@ SourceSummary QuipCollection::endSource() {
 }
 
 void QuipCollection::dropSource() {
+    // Its quips were taken as they were read: they go again.
+    quips_.resize(source_->quipsBefore);
+    std::erase_if(taken_,
+                  [this](const auto& taken) { return taken.second.source == source_->index; });
     source_.reset();
 }

@@ -139,11 +139,12 @@ class QuipCollection {
     /// Whether the source's first bytes have shown a binary file, not text;
     /// its further bytes need not be read, and it gives nothing.
     bool binary() const;
-    /// Ends the source, read to its end: its usable quips join the
-    /// collection, in the order of its entries.
+    /// Ends the source, read to its end, and tells what it gave: its usable
+    /// quips, judged as they were read, have joined the collection in the
+    /// order of its entries.
     SourceSummary endSource();
-    /// Ends the source without taking anything of it (it could not be read
-    /// to its end).
+    /// Ends the source and takes nothing of it, its quips taken so far
+    /// given up (it could not be read to its end).
     void dropSource();
 
     const std::vector<Quip>& quips() const { return quips_; }
