@@ -8,6 +8,7 @@
 // the folder changes, the planted entry stays, and the run ends with its
 // report. The sysop's own links and hard links still work.
 
+#include "board_accounts.h"
 #include "e2e_fixture.h"
 #include "held_run.h"
 #include "quip_lines.h"
@@ -33,134 +34,6 @@ using namespace std::chrono_literals;
 
 const std::string binary = built.quipz;
 
-// -- The accounts --------------------------------------------------------------
-
-struct Account {
-    std::string name;
-    unsigned uid = 0;
-};
-
-// Runs `command` with the shell; gives its status.
-int shell(const std::string& command) {
-    return runInDirectory("/", command).status;
-}
-
-unsigned idOf(const std::string& command) {
-    RunResult result = runInDirectory("/", command);
-    return result.status == 0 ? static_cast<unsigned>(std::stoul(result.output)) : 0;
-}
-
-// useradd and groupadd refuse while another of them holds the account files:
-// tests that run side by side take turns.
-bool retried(const std::string& command) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        if (shell(command + " >/dev/null 2>&1") == 0) {
-            return true;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return false;
-}
-
-// The sysop, a neighbour, and the board's group they share, named after the
-// test process so that tests side by side have their own; removed at the
-// end of the process, a failed test's too.
-class Accounts {
-  public:
-    Accounts() {
-        removeStale();
-        const std::string tag = std::to_string(getpid());
-        group_ = "qzboard" + tag;
-        sysop.name = "qzsysop" + tag;
-        neighbour.name = "qznbr" + tag;
-        made_ = retried("groupadd --system " + group_);
-        for (Account* account : {&sysop, &neighbour}) {
-            made_ = made_ && retried("useradd --system --no-create-home --shell /usr/sbin/nologin "
-                                     "--gid " +
-                                     group_ + " " + account->name);
-            account->uid = idOf("id -u " + account->name);
-        }
-        gid = idOf("getent group " + group_ + " | cut -d: -f3");
-        made_ = made_ && sysop.uid != 0 && neighbour.uid != 0 && gid != 0;
-    }
-    ~Accounts() { remove(); }
-    Accounts(const Accounts&) = delete;
-    Accounts& operator=(const Accounts&) = delete;
-
-    bool made() const { return made_; }
-
-    Account sysop;
-    Account neighbour;
-    unsigned gid = 0;
-
-  private:
-    void remove() { removeTagged(sysop.name, neighbour.name, group_); }
-
-    static void removeTagged(const std::string& sysopName, const std::string& neighbourName,
-                             const std::string& group) {
-        for (const std::string& user : {neighbourName, sysopName}) {
-            if (shell("id -u " + user + " >/dev/null 2>&1") == 0) {
-                retried("userdel " + user);
-            }
-        }
-        if (shell("getent group " + group + " >/dev/null") == 0) {
-            retried("groupdel " + group);
-        }
-    }
-
-    // The accounts of a test process that ended without removing them (one
-    // killed at its timeout): its number runs no process any more.
-    static void removeStale() {
-        std::ifstream groups("/etc/group");
-        std::vector<std::string> tags;
-        for (std::string line; std::getline(groups, line);) {
-            if (line.rfind("qzboard", 0) == 0) {
-                std::string tag = line.substr(7, line.find(':') - 7);
-                if (!tag.empty() && tag.find_first_not_of("0123456789") == std::string::npos &&
-                    !std::filesystem::exists("/proc/" + tag)) {
-                    tags.push_back(tag);
-                }
-            }
-        }
-        for (const std::string& tag : tags) {
-            removeTagged("qzsysop" + tag, "qznbr" + tag, "qzboard" + tag);
-        }
-    }
-
-    std::string group_;
-    bool made_ = false;
-};
-
-// Made once per test process, at the first test that needs them, and
-// removed as the process ends however its tests went.
-Accounts* accounts = nullptr;
-
-// -- What is outside the folder -------------------------------------------------
-
-// Everything of a tree that a run could change: names, kinds, owners, modes,
-// sizes, times and contents (by their hash, to keep a failure's message
-// short).
-std::vector<std::string> snapshot(const std::string& root) {
-    std::vector<std::string> lines;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        struct stat status {};
-        lstat(entry.path().c_str(), &status);
-        std::string line = entry.path().string() + " " + std::to_string(status.st_mode) + " " +
-                           std::to_string(status.st_uid) + " " + std::to_string(status.st_nlink) +
-                           " " + std::to_string(status.st_size) + " " +
-                           std::to_string(status.st_mtim.tv_sec) + "." +
-                           std::to_string(status.st_mtim.tv_nsec);
-        if (S_ISREG(status.st_mode)) {
-            line += " content " + std::to_string(std::hash<std::string>{}(readText(entry.path())));
-        } else if (S_ISLNK(status.st_mode)) {
-            line += " -> " + std::filesystem::read_symlink(entry.path()).string();
-        }
-        lines.push_back(line);
-    }
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
-
 // -- The folders -----------------------------------------------------------------
 
 const std::string quips = quipLines();
@@ -176,30 +49,6 @@ enum class Folder : std::uint8_t {
 
 const char* nameOf(Folder folder) {
     return folder == Folder::groupWritable ? "group-writable" : "sticky";
-}
-
-enum class RunAs : std::uint8_t { sysop, root };
-
-const char* nameOf(RunAs who) {
-    return who == RunAs::sysop ? "as the sysop" : "as root";
-}
-
-// One case's tree: the sysop's home, holding a private file and the
-// sysop's own board files, the neighbour's folder, and the display folder.
-struct Tree {
-    std::string root;
-    std::string home;
-    std::string neighbours;
-    std::string display;
-};
-
-// What lies outside the display folder: the sysop's home and the
-// neighbour's folder.
-std::vector<std::string> outsideOf(const Tree& tree) {
-    std::vector<std::string> lines = snapshot(tree.home);
-    std::vector<std::string> neighbours = snapshot(tree.neighbours);
-    lines.insert(lines.end(), neighbours.begin(), neighbours.end());
-    return lines;
 }
 
 void own(const std::string& path, unsigned uid, unsigned gid, mode_t mode) {
@@ -245,17 +94,6 @@ void addSysopsFiles(const Tree& tree, bool quipFile, bool bulletin) {
     }
 }
 
-std::string as(const Account& account) {
-    return "setpriv --reuid=" + std::to_string(account.uid) +
-           " --regid=" + std::to_string(accounts->gid) + " --clear-groups ";
-}
-
-// Runs shell `commands` in the display folder as `account`.
-void actAs(const Account& account, const Tree& tree, const std::string& commands) {
-    RunResult result = runInDirectory(tree.display, as(account) + "sh -c " + shellQuoted(commands));
-    ASSERT_EQ(result.status, 0) << commands;
-}
-
 // The program, copied where the accounts may run it.
 std::string program;
 
@@ -280,22 +118,13 @@ std::string withNamesGuard(const Tree& tree, const std::string& setting,
     return "unshare -m sh -c " + shellQuoted(mount + " && exec \"$0\" \"$@\"") + " " + command;
 }
 
-class HostileFolderTest : public ::testing::Test {
+class HostileFolderTest : public SharedFolderTest {
   protected:
-    static void SetUpTestSuite() {
-        if (geteuid() == 0 && accounts == nullptr) {
-            accounts = new Accounts;
-        }
-    }
-    static void TearDownTestSuite() {
-        delete accounts;
-        accounts = nullptr;
-    }
     void SetUp() override {
-        if (geteuid() != 0) {
-            GTEST_SKIP() << "needs root, to make the accounts with useradd and run as them";
+        SharedFolderTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        ASSERT_TRUE(accounts->made()) << "the test accounts could not be made";
         program = dir.path() + "/quipz";
         std::filesystem::copy_file(binary, program);
         chmod(dir.path().c_str(), 0755);
