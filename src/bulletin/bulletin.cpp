@@ -182,6 +182,47 @@ void writeBulletin(LineFile& bulletinFile, const QuipPair& pair) {
     }
 }
 
+namespace {
+
+bool startsWith(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> start) {
+    return bytes.size() >= start.size() && std::equal(start.begin(), start.end(), bytes.begin());
+}
+
+bool endsWith(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> end) {
+    return bytes.size() >= end.size() &&
+           std::equal(end.begin(), end.end(),
+                      bytes.end() - static_cast<std::ptrdiff_t>(end.size()));
+}
+
+} // namespace
+
+bool readBulletinQuip(std::span<const std::uint8_t> file, BulletinQuip& quip) {
+    static constexpr std::uint8_t lineEnd[] = {0x0D, 0x0A};
+    for (const BulletinLine& line : bulletinLines) {
+        auto end = std::search(file.begin(), file.end(), std::begin(lineEnd), std::end(lineEnd));
+        if (end == file.end()) {
+            return false;
+        }
+        std::span<const std::uint8_t> bytes(file.begin(), end);
+        file = std::span<const std::uint8_t>(end + 2, file.end());
+        if (bytes.size() < line.before.size() + line.after.size() ||
+            !startsWith(bytes, line.before) || !endsWith(bytes, line.after)) {
+            return false;
+        }
+        std::span<const std::uint8_t> middle = bytes.subspan(
+            line.before.size(), bytes.size() - line.before.size() - line.after.size());
+        if (line.slot == QuipSlot::none && !middle.empty()) {
+            return false;
+        }
+        if (line.slot == QuipSlot::setup) {
+            quip.setup = middle;
+        } else if (line.slot == QuipSlot::punch) {
+            quip.punch = middle;
+        }
+    }
+    return file.empty();
+}
+
 void makeBulletin(LineFile& quipFile, LineFile& bulletinFile) {
     // The pair is read in full before the bulletin is begun, so a run that
     // fails while reading leaves yesterday's bulletin as it was.

@@ -27,6 +27,17 @@ extern const std::array<BulletinLine, bulletinLineCount> bulletinLines;
 inline constexpr std::size_t titleArtRows = 11;
 extern const std::array<std::span<const std::uint8_t>, titleArtRows> titleArt;
 
+/// The quip lines a bulletin holds.
+struct BulletinQuip {
+    std::span<const std::uint8_t> setup;
+    std::span<const std::uint8_t> punch;
+};
+
+/// Reads `file` back as writeBulletin writes it: true, with its quip lines in
+/// `quip`, when it is the 23 lines, each ended by CR LF and each the fixed
+/// bytes around its quip line; false for any other file.
+bool readBulletinQuip(std::span<const std::uint8_t> file, BulletinQuip& quip);
+
 /// Starts the bulletin's new content through `bulletinFile` (closed, bound
 /// to the bulletin's name; see createForWriting) and writes its 23 lines with
 /// `pair`'s setup and punch lines unchanged. Tests after the create and after

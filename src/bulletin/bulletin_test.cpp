@@ -82,6 +82,31 @@ TEST_F(BulletinTest, IsByteForByteTheDisplayFile) {
         std::string file = written(c.setup, c.punch);
         EXPECT_EQ(file, expectedBulletin(c.setup, c.punch)) << c.name;
         EXPECT_EQ(file.size(), bulletinBaseSize + c.setup.size() + c.punch.size()) << c.name;
+        Bytes bytes = bytesOf(file);
+        BulletinQuip quip;
+        ASSERT_TRUE(readBulletinQuip(bytes, quip)) << c.name;
+        EXPECT_EQ(std::string(quip.setup.begin(), quip.setup.end()), c.setup) << c.name;
+        EXPECT_EQ(std::string(quip.punch.begin(), quip.punch.end()), c.punch) << c.name;
+    }
+}
+
+// A file that is not the bulletin as a run writes it has no quip to read,
+// however close it comes.
+TEST(BulletinQuipReading, OnlyTheBulletinItselfHasAQuip) {
+    std::string bulletin = expectedBulletin("Why?", "Because.");
+    std::string artChanged = bulletin;
+    artChanged[artChanged.find('\xDB')] = '#';
+    const std::string cases[] = {
+        "",
+        "@CLS@@07@ \r\n",
+        bulletin.substr(0, bulletin.size() - 2),
+        bulletin + "more\r\n",
+        artChanged,
+        expectedBulletin("", "").replace(bulletin.find("\r\n") + 2, 0, "x"),
+    };
+    for (const std::string& file : cases) {
+        BulletinQuip quip;
+        EXPECT_FALSE(readBulletinQuip(bytesOf(file), quip)) << file.size() << " bytes";
     }
 }
 
