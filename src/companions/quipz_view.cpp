@@ -46,6 +46,8 @@ constexpr std::string_view usageOutput =
     "  -o, --output=OUTPUT  replace OUTPUT whole with it, not standard output;\n"
     "                         - is standard output\n"
     "  -s, --no-sauce       leave out the SAUCE record of ";
+constexpr std::string_view usageFragment = "  -f, --fragment       with ";
+constexpr std::string_view usageFragmentEnd = ", only the element, for a board's own page\n";
 constexpr std::string_view usageTail =
     "  -a, --ansi           the same as --to ansi\n"
     "  -h, --help           show this help and exit\n"
@@ -74,6 +76,11 @@ std::string usageText() {
         usage += withSauce[i];
     }
     usage += "\n";
+    for (const ExportFormat& row : exportFormats()) {
+        if (row.fragments) {
+            usage += std::string(usageFragment) + row.name + std::string(usageFragmentEnd);
+        }
+    }
     usage += usageTail;
     return usage;
 }
@@ -162,7 +169,8 @@ bool show(std::span<const std::uint8_t> bytes, bool pauses) {
 struct ExportRequest {
     const ExportFormat* format;
     bool sauce;
-    CalendarDate date;
+    /// The date and the page's form, as the dialect takes them.
+    ExportSettings settings;
     /// Whether a file is replaced, rather than standard output written.
     bool toFile;
     /// The file to replace.
@@ -224,9 +232,11 @@ int writeExport(const ExportRequest& request, const std::vector<std::uint8_t>& b
 
 // Reads what the command line asks of an export into `request`: a format,
 // --ansi agreeing with it, an output only with a format, and the date of a
-// SAUCE record. Gives false after printing why.
+// SAUCE record or of a format that shows it, --fragment only with a format
+// that has one. Gives false after printing why.
 bool readExportRequest(bool ansi, bool toGiven, std::string to, bool outputGiven,
-                       const std::string& output, bool noSauce, ExportRequest& request) {
+                       const std::string& output, bool noSauce, bool fragment,
+                       ExportRequest& request) {
     if (ansi) {
         if (toGiven && !sameIgnoringCase(to.c_str(), "ansi")) {
             printUsageError("--ansi and --to " + quotedName(to) + " ask for two formats");
@@ -234,7 +244,9 @@ bool readExportRequest(bool ansi, bool toGiven, std::string to, bool outputGiven
         }
         to = "ansi";
     } else if (!toGiven) {
-        printUsageError(std::string(outputGiven ? "--output" : "--no-sauce") +
+        printUsageError(std::string(outputGiven ? "--output"
+                                    : noSauce   ? "--no-sauce"
+                                                : "--fragment") +
                         " needs --to FORMAT: the view itself goes to the terminal");
         return false;
     }
@@ -248,11 +260,17 @@ bool readExportRequest(bool ansi, bool toGiven, std::string to, bool outputGiven
         printUsageError("--output needs the name of a file, or - for standard output");
         return false;
     }
+    if (fragment && !format->fragments) {
+        printUsageError(std::string("--fragment is of a web page; ") + format->name + " has none");
+        return false;
+    }
     request.format = format;
     request.sauce = !noSauce && format->sauceFileType != 0;
+    request.settings.fragment = fragment;
     request.toFile = outputGiven && output != "-";
     request.output = output;
-    if (request.sauce && !sauceDate(std::getenv("SOURCE_DATE_EPOCH"), request.date)) {
+    if ((request.sauce || format->dated) &&
+        !sauceDate(std::getenv("SOURCE_DATE_EPOCH"), request.settings.date)) {
         printError("SOURCE_DATE_EPOCH is " +
                    quotedName(std::getenv("SOURCE_DATE_EPOCH"), Quotes::always) +
                    ", not a count of seconds since 1970 that ends before the year 10000");
@@ -270,10 +288,13 @@ int main(int argc, char** argv) {
     bool noSauce = false;
     bool toGiven = false;
     bool outputGiven = false;
+    bool fragment = false;
     std::string to;
     std::string output;
-    const CommandFlag flags[] = {
-        {"no-pause", 'n', &noPause}, {"ansi", 'a', &ansi}, {"no-sauce", 's', &noSauce}};
+    const CommandFlag flags[] = {{"no-pause", 'n', &noPause},
+                                 {"ansi", 'a', &ansi},
+                                 {"no-sauce", 's', &noSauce},
+                                 {"fragment", 'f', &fragment}};
     const CommandOption options[] = {{"to", 't', &to, &toGiven},
                                      {"output", 'o', &output, &outputGiven}};
     std::string named;
@@ -283,9 +304,10 @@ int main(int argc, char** argv) {
     if (status != statusGoOn) {
         return status;
     }
-    bool exporting = ansi || toGiven || outputGiven || noSauce;
+    bool exporting = ansi || toGiven || outputGiven || noSauce || fragment;
     ExportRequest request{};
-    if (exporting && !readExportRequest(ansi, toGiven, to, outputGiven, output, noSauce, request)) {
+    if (exporting &&
+        !readExportRequest(ansi, toGiven, to, outputGiven, output, noSauce, fragment, request)) {
         return statusCannotRead;
     }
     NamedFile file;
@@ -298,10 +320,10 @@ int main(int argc, char** argv) {
         if (request.toFile) {
             discardUnfinishedAtEnd();
         }
-        ExportedFile exported = exportDisplayFile(bytes, *request.format);
+        ExportedFile exported = exportDisplayFile(bytes, *request.format, request.settings);
         if (request.sauce) {
             appendSauceRecord(exported.bytes, request.format->sauceFileType, exported.rows,
-                              request.date);
+                              request.settings.date);
         }
         return writeExport(request, exported.bytes, displayFile);
     }

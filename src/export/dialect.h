@@ -9,12 +9,21 @@
 // reader finds in its file.
 #pragma once
 
+#include "export/sauce.h"
 #include "textmode/video_buffer.h"
 
 #include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
+
+/// What the command line asks of a dialect besides its format.
+struct ExportSettings {
+    /// The day the picture is of, for a format that shows it.
+    CalendarDate date{};
+    /// Only the picture's element, for a web page of the board's own.
+    bool fragment = false;
+};
 
 /// Where a dialect writes, and what it may know besides the piece at hand.
 struct DialectOutput {
@@ -25,6 +34,7 @@ struct DialectOutput {
     /// The colours in force: light grey on black, as in the view, until the
     /// file's first colour code.
     TextAttribute current;
+    ExportSettings settings;
 };
 
 /// The pieces of a display file, each as a dialect writes it.

@@ -18,6 +18,7 @@ constexpr auto formats = std::to_array<ExportFormat>({
     {"pipe", 0, "pipe codes (|00-|31, |CL, |PA)", &pipeDialect},
     {"ctrl-a", 0, "Ctrl-A codes", &ctrlADialect},
     {"utf8", 0, "ANSI art in UTF-8, for today's terminals", &utf8Dialect},
+    {"html", 0, "a web page of the screen, in its colours", &htmlDialect, true, true},
 });
 
 constexpr std::uint8_t carriageReturn = 0x0D;
@@ -74,13 +75,14 @@ std::string exportFormatNames() {
     return names;
 }
 
-ExportedFile exportDisplayFile(std::span<const std::uint8_t> file, const ExportFormat& format) {
+ExportedFile exportDisplayFile(std::span<const std::uint8_t> file, const ExportFormat& format,
+                               const ExportSettings& settings) {
     const DialectWriter& dialect = *format.dialect;
     ExportedFile exported;
     exported.bytes.reserve(file.size() * 2);
     // The colours before the file's first code are the view's: light grey
     // on black.
-    DialectOutput out{exported.bytes, file, terminalSetUpAttribute};
+    DialectOutput out{exported.bytes, file, terminalSetUpAttribute, settings};
     RowCount count;
     dialect.begin(out);
     while (!file.empty()) {

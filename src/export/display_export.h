@@ -26,13 +26,18 @@ struct ExportFormat {
     std::uint8_t sauceFileType;
     const char* help; ///< what quipz-view's usage says of it
     const DialectWriter* dialect;
+    /// Whether the format shows the day's date (ExportSettings::date).
+    bool dated = false;
+    /// Whether the format has a form of only its element, for a page of the
+    /// board's own (ExportSettings::fragment).
+    bool fragments = false;
 };
 
 /// The formats, in the order usage and messages list them.
 std::span<const ExportFormat> exportFormats();
 
 /// The format called `name` on the command line ("ansi", "pcboard", "pipe",
-/// "ctrl-a", "utf8"), in any letter case; nullptr for none.
+/// "ctrl-a", "utf8", "html"), in any letter case; nullptr for none.
 const ExportFormat* exportFormatNamed(std::string_view name);
 
 /// The formats' names as a message lists them: "ansi, pcboard, ..., utf8".
@@ -55,5 +60,7 @@ struct ExportedFile {
 /// colour the text already has, so that no board reads a code into them,
 /// and a Ctrl-A in ctrl-a is written as its stand-in. The colours are reset
 /// at the end: "ESC[0m" in ansi and utf8, light grey on black in the
-/// others. No SAUCE record: see sauce.h.
-ExportedFile exportDisplayFile(std::span<const std::uint8_t> file, const ExportFormat& format);
+/// others. No SAUCE record: see sauce.h. In html, the web page of the
+/// cells the codes leave on the screen (dialect_html.cpp).
+ExportedFile exportDisplayFile(std::span<const std::uint8_t> file, const ExportFormat& format,
+                               const ExportSettings& settings = {});
