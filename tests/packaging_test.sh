@@ -236,6 +236,14 @@ expect_contents() {
     done
     grep -qxF "#0 0 * * *  sleep \$(shuf -i 0-3599 -n 1) && cd /srv/bbs/display && $bindir/quipz && $export_line" \
         "$examples/quipz.crontab" || fail "quipz.crontab shows no export after the run"
+    # The web page for the board's site, likewise, into the site's folder.
+    local page_line="$bindir/quipz-view --to html -o /srv/bbs/www/quip.html QUIPZ.BBS"
+    for service in quipz.service quipz@.service; do
+        grep -qxF "#ExecStartPost=$page_line" "$examples/$service" ||
+            fail "$service shows no web page after the run"
+    done
+    grep -qxF "#0 0 * * *  sleep \$(shuf -i 0-3599 -n 1) && cd /srv/bbs/display && $bindir/quipz && $page_line" \
+        "$examples/quipz.crontab" || fail "quipz.crontab shows no web page after the run"
     grep -q '@QUIPZ' "$examples/quipz.service" "$examples/quipz@.service" "$examples/quipz.crontab" &&
         fail "a placeholder was left unfilled"
     return 0
@@ -427,10 +435,12 @@ collection=/usr/share/games/fortunes/riddles
 examples=$unpacked/usr/share/doc/quipz/examples
 daily=$scratch/daily
 mkdir "$daily"
-# The command of the crontab's commented line that runs PROGRAM, made to run here.
+# The command of the crontab's commented line that runs PROGRAM (and its
+# first words given), made to run here.
 cron_job() {
     grep "^#0 0 \* \* \* .*/usr/bin/$1 " "$examples/quipz.crontab" | cut -d' ' -f7- |
         sed -e "s|/srv/bbs/display|$daily|" -e "s|/srv/bbs/quips/quips.txt|$collection|" \
+            -e "s|/srv/bbs/www|$scratch/www|" \
             -e "s|/usr/bin/|${emulator[*]} $unpacked/usr/bin/|g"
 }
 run_job() {
@@ -470,7 +480,7 @@ echo "== the crontab's export line, as cron runs it"
 # as the run writes it, QUIPZ.ANS the view's ANSI art of it, and nothing
 # printed.
 rm -f "$daily/QUIPZ.BBS"
-SOURCE_DATE_EPOCH=1772409600 run_job "$(cron_job quipz-view)"
+SOURCE_DATE_EPOCH=1772409600 run_job "$(cron_job 'quipz-view --to ansi')"
 [ "$status" -eq 0 ] && [ ! -s "$scratch/job" ] ||
     fail "the crontab's export line ended with $status: $(cat "$scratch/job")"
 (cd "$daily" && SOURCE_DATE_EPOCH=1772409600 "${emulator[@]}" "$unpacked/usr/bin/quipz-view" \
@@ -479,6 +489,18 @@ cmp -s "$daily/QUIPZ.ANS" "$scratch/expected.ans" ||
     fail "the crontab's export line wrote no ANSI art of the day's bulletin"
 [ "$(ls "$daily")" = $'QUIPZ.ANS\nQUIPZ.BBS\nQUIPZ.TXT' ] ||
     fail "the crontab's export line left: $(ls "$daily")"
+
+echo "== the crontab's web page line, as cron runs it"
+# Into the site's folder, the page of the bulletin the run wrote.
+rm -f "$daily/QUIPZ.BBS" "$daily/QUIPZ.ANS"
+mkdir "$scratch/www"
+SOURCE_DATE_EPOCH=1772409600 run_job "$(cron_job 'quipz-view --to html')"
+[ "$status" -eq 0 ] && [ ! -s "$scratch/job" ] ||
+    fail "the crontab's web page line ended with $status: $(cat "$scratch/job")"
+(cd "$daily" && SOURCE_DATE_EPOCH=1772409600 "${emulator[@]}" "$unpacked/usr/bin/quipz-view" \
+    --to html >"$scratch/expected.html") || fail "the packaged quipz-view --to html failed"
+cmp -s "$scratch/www/quip.html" "$scratch/expected.html" ||
+    fail "the crontab's web page line wrote no page of the day's bulletin"
 
 echo "== the manual pages"
 for page in "$prefix"/share/man/man1/*.1.gz "$unpacked"/usr/share/man/man1/*.1.gz; do

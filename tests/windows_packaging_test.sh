@@ -135,7 +135,7 @@ check(task.findtext("t:Settings/t:StartWhenAvailable", namespaces=ns) == "true",
 # the collection's import before the run, and the export after it, chained
 # so that a failure stops the task there.
 text = (folder / "quipz-task.xml").read_text("ascii")
-actions = {}
+actions, exports = {}, []
 for comment in re.findall(r"<!--(.*?)-->", text, re.S):
     if "<Exec>" not in comment:
         continue
@@ -146,14 +146,18 @@ for comment in re.findall(r"<!--(.*?)-->", text, re.S):
     arguments = action.findtext("t:Arguments", namespaces=ns) or ""
     steps = [step.split() for step in arguments.removeprefix("/c ").split(" && ")]
     actions[steps[0][0].rsplit("\\", 1)[-1]] = steps
+    if len(steps) == 2 and steps[1][0].lower().endswith("\\quipz-view.exe"):
+        exports.append(steps)
 import_steps = actions.get("quipz-import.exe", [])
 check(len(import_steps) == 2 and len(import_steps[0]) > 1 and
       import_steps[1][0].lower().endswith("\\quipz.exe"),
       f"quipz-task.xml: no import of a collection before the run: {import_steps}")
-export_steps = actions.get("quipz.exe", [])
-check(len(export_steps) == 2 and export_steps[1][0].lower().endswith("\\quipz-view.exe") and
-      export_steps[1][1:] == ["-t", "ansi", "-o", "QUIPZ.ANS", "QUIPZ.BBS"],
-      f"quipz-task.xml: no export after the run for a board that shows ANSI: {export_steps}")
+formats = {steps[1][2]: steps for steps in exports if steps[0][0].lower().endswith("\\quipz.exe")}
+check(formats.get("ansi", [[], []])[1][1:] == ["-t", "ansi", "-o", "QUIPZ.ANS", "QUIPZ.BBS"],
+      f"quipz-task.xml: no export after the run for a board that shows ANSI: {exports}")
+page = formats.get("html", [[], []])[1][1:]
+check(page[:3] == ["-t", "html", "-o"] and page[3:4] and "\\" in page[3] and page[4:] == ["QUIPZ.BBS"],
+      f"quipz-task.xml: no web page after the run, into the site's folder: {exports}")
 sys.exit(0 if ok else 1)
 PY
 
@@ -259,7 +263,7 @@ on_windows "$checked" quipz-check UNIX.TXT
 # The export of the run's bulletin: the same bytes in every format, to
 # standard output and as a file replaced, its SAUCE record's date the same.
 export SOURCE_DATE_EPOCH=1772409600
-for format in ansi pcboard pipe ctrl-a utf8; do
+for format in ansi pcboard pipe ctrl-a utf8 html; do
     on_windows "$run" quipz-view --to "$format"
     on_linux "$run" quipz-view --to "$format"
     alike "the export to $format" view
