@@ -227,11 +227,19 @@ def check_line(line):
         raise Unusable("over 80 bytes")
     if has_board_code(line):
         raise Unusable("a code a board may run")
-    for i in range(len(line)):
-        visible = lambda b: 0x21 <= b <= 0x7E and b != 0x40
+    # Read from the left as a board reads it, the display codes passed over
+    # whole: between two codes, "@0C@XY@07@", no "@XY@" shows.
+    i = 0
+    visible = lambda b: 0x21 <= b <= 0x7E and b != 0x40
+    while i < len(line):
+        display = DISPLAY_CODE.match(line, i)
+        if display:
+            i = display.end()
+            continue
         if (line[i] == 0x40 and i + 3 < len(line) and line[i + 3] == 0x40 and visible(line[i + 1])
-                and visible(line[i + 2]) and not DISPLAY_CODE.match(line, i)):
+                and visible(line[i + 2])):
             raise Unusable("malformed colour code")
+        i += 1
 
 
 # What an entry without --encoding is in, by the manual page's rule.

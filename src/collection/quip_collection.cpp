@@ -245,13 +245,10 @@ std::optional<Fault> faultOfLine(const std::string& line, unsigned width) {
         return Fault{SkipReason::boardCode, quotedText(bytes.subspan(code.at, code.length)) +
                                                 ", a code that a board may run"};
     }
-    for (std::size_t at = 0; at < bytes.size(); ++at) {
-        std::span<const std::uint8_t> rest = bytes.subspan(at);
-        if (startsMalformedColourCode(rest)) {
-            return Fault{SkipReason::malformedColourCode,
-                         quotedText(rest.first(4)) +
-                             ", which the board shows as text, not as a colour"};
-        }
+    if (std::size_t at = firstMalformedColourCode(bytes); at != bytes.size()) {
+        return Fault{SkipReason::malformedColourCode,
+                     quotedText(bytes.subspan(at, 4)) +
+                         ", which the board shows as text, not as a colour"};
     }
     return std::nullopt;
 }

@@ -278,6 +278,8 @@ TEST(QuipCollectionTest, WhatABoardOrATerminalWouldTakeForACodeIsSkipped) {
         {"an @ code a board runs", "Hi @USER@?\r\nB.\r\n", {}, {"0:1 with a code a board may run"}},
         {"a pipe code", "A?\r\n|CLB.\r\n", {}, {"0:2 with a code a board may run"}},
         {"the bulletin's own codes", "@0C@Why?@07@\r\n@CLS@B.\r\n", {"@0C@Why?@07@|@CLS@B."}, {}},
+        // A board reads "@0C@", "XY" and "@07@": no "@XY@" shows.
+        {"two bytes between two colours", "@0C@XY@07@\r\nB.\r\n", {"@0C@XY@07@|B."}, {}},
     });
 }
 

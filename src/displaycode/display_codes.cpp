@@ -113,6 +113,21 @@ bool startsMalformedColourCode(std::span<const std::uint8_t> bytes) {
     return visible(bytes[1]) && visible(bytes[2]);
 }
 
+std::size_t firstMalformedColourCode(std::span<const std::uint8_t> line) {
+    for (std::size_t from = 0; from < line.size();) {
+        std::span<const std::uint8_t> rest = line.subspan(from);
+        if (rest[0] == at && isCode(rest)) {
+            from += nextDisplayToken(rest).length;
+            continue;
+        }
+        if (startsMalformedColourCode(rest)) {
+            return from;
+        }
+        ++from;
+    }
+    return line.size();
+}
+
 std::size_t shownColumns(std::span<const std::uint8_t> line) {
     std::size_t columns = 0;
     for (std::span<const std::uint8_t> rest = line; !rest.empty();) {

@@ -31,6 +31,12 @@ DisplayToken nextDisplayToken(std::span<const std::uint8_t> bytes);
 /// digits, "@". The board shows such a code as text.
 bool startsMalformedColourCode(std::span<const std::uint8_t> bytes);
 
+/// Where the first malformed colour code of `line` starts, read from the
+/// left as a board reads it, each display code passed over whole (so that
+/// "@0C@XY@07@" holds none: its "@XY@" is no four bytes a board sees
+/// together); line.size() where there is none.
+std::size_t firstMalformedColourCode(std::span<const std::uint8_t> line);
+
 /// The columns a line takes on the screen: display codes take none.
 std::size_t shownColumns(std::span<const std::uint8_t> line);
 

@@ -89,4 +89,17 @@ TEST(DisplayTokens, MalformedColourCodes) {
     }
 }
 
+// Read from the left as a board reads the line: the closing "@" of one
+// code and the opening "@" of the next hold no code between them.
+TEST(DisplayTokens, TheFirstMalformedColourCodeOfALine) {
+    const std::pair<const char*, std::size_t> cases[] = {
+        {"red @0G@ alert", 4},  {"@0C@XY@07@", 10},     {"@0C@Why?@07@", 12},
+        {"@CLS@XY@PAUSE@", 14}, {"@0C@XY@0G@", 6},      {"@XY@07@", 0},
+        {"@0C@@0G@", 4},        {"no code at all", 14}, {"", 0},
+    };
+    for (const auto& [text, at] : cases) {
+        EXPECT_EQ(firstMalformedColourCode(bytesOf(text)), at) << text;
+    }
+}
+
 } // namespace

@@ -406,16 +406,16 @@ void findControlBytes(std::uint64_t lineNumber, Bytes text, std::vector<QuipFind
 }
 
 void findColourCodes(std::uint64_t lineNumber, Bytes text, std::vector<QuipFinding>& found) {
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        Bytes rest = text.subspan(at);
-        if (startsMalformedColourCode(rest)) {
-            QuipFinding finding{QuipFindingKind::malformedColourCode};
-            finding.line = lineNumber;
-            finding.column = at + 1;
-            finding.excerpt = copyOf(rest.first(4));
-            found.push_back(finding);
-            at += 3;
+    for (std::size_t at = 0; at < text.size(); at += 4) {
+        at += firstMalformedColourCode(text.subspan(at));
+        if (at == text.size()) {
+            break;
         }
+        QuipFinding finding{QuipFindingKind::malformedColourCode};
+        finding.line = lineNumber;
+        finding.column = at + 1;
+        finding.excerpt = copyOf(text.subspan(at, 4));
+        found.push_back(finding);
     }
 }
 

@@ -212,6 +212,11 @@ std::vector<FindingCase> findingCases() {
          quipLines({{8, "@0G@ and @0C@ and @XY@"}}),
          {withColumn(found(malformedColourCode, 8), 1),
           withColumn(found(malformedColourCode, 8), 19)}},
+        // The board reads "@0C@", "XY", "@07@": the "@XY@" between the codes
+        // is no four bytes it shows.
+        {"TwoBytesBetweenTwoColours",
+         quipLines({{8, "@0C@XY@07@ and @0C@@XY@"}}),
+         {withColumn(found(malformedColourCode, 8), 20)}},
         {"SeventyColumnsFit", quipLines({{7, std::string(70, 'w')}}), {}},
         {"WideLine",
          quipLines({{7, std::string(68, 'a') + "@0C@bcdef"}}),
