@@ -21,6 +21,8 @@ sample=$3
 shift 3
 emulator=("$@")
 
+# The tests' own readers (png_pixels.py) stand beside this script.
+tests=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -61,53 +63,12 @@ PYTHON
     ansilove -q -S -i -t pcb -o "$scratch/$name.export.pcb.png" "$scratch/$name.export.pcb" >/dev/null
     ansilove -q -i -t pcb -o "$scratch/$name.pcb.png" "$scratch/$name.pcb" >/dev/null
     for exported in ans export.pcb; do
-        python3 - "$scratch/$name.$exported.png" "$scratch/$name.pcb.png" <<'PYTHON' || { echo "FAIL: $name as $exported" >&2; failures=$((failures + 1)); }
-import struct, sys, zlib
-
-def pixels(path):
-    """The RGB rows of a non-interlaced palette PNG, as ansilove writes them."""
-    data = open(path, "rb").read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
-    at, idat, palette = 8, b"", []
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        at += 12 + length
-        if kind == b"IHDR":
-            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            assert colour == 3 and interlace == 0, path
-        elif kind == b"PLTE":
-            palette = [body[i:i + 3] for i in range(0, len(body), 3)]
-        elif kind == b"IDAT":
-            idat += body
-    raw = zlib.decompress(idat)
-    stride = (width * depth + 7) // 8
-    previous, rows, at = bytearray(stride), [], 0
-    for _ in range(height):
-        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
-        at += 1 + stride
-        for i in range(stride):
-            left = line[i - 1] if i else 0
-            up = previous[i]
-            corner = previous[i - 1] if i else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 255
-            elif kind == 2:
-                line[i] = (line[i] + up) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 255
-            elif kind == 4:
-                p = left + up - corner
-                guess = min((abs(p - left), 0, left), (abs(p - up), 1, up), (abs(p - corner), 2, corner))[2]
-                line[i] = (line[i] + guess) & 255
-        previous = line
-        mask = (1 << depth) - 1
-        rows.append(b"".join(palette[(line[x * depth // 8] >> (8 - depth - x * depth % 8)) & mask]
-                             for x in range(width)))
-    return width, height, rows
+        PYTHONPATH=$tests python3 - "$scratch/$name.$exported.png" "$scratch/$name.pcb.png" <<'PYTHON' || { echo "FAIL: $name as $exported" >&2; failures=$((failures + 1)); }
+import sys
+from png_pixels import png_pixels as pixels
 
 ansi, pcb = pixels(sys.argv[1]), pixels(sys.argv[2])
-colours = {row[i:i + 3] for row in ansi[2] for i in range(0, len(row), 3)}
+colours = {pixel for row in ansi[2] for pixel in row}
 if ansi[:2] != pcb[:2]:
     sys.exit(f"sizes differ: {ansi[:2]} and {pcb[:2]}")
 for y, (a, b) in enumerate(zip(ansi[2], pcb[2])):

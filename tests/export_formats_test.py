@@ -30,6 +30,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cp437_glyphs import glyph_of  # noqa: E402
+
 quipz, view, sample = sys.argv[1:4]
 emulator = sys.argv[4:]
 failures = []
@@ -37,20 +40,6 @@ failures = []
 COLUMNS = 80
 LIGHT_GREY = 0x07
 CR, LF, ESC, CTRL_A, CTRL_Z = 0x0D, 0x0A, 0x1B, 0x01, 0x1A
-
-# The PC's glyphs of the bytes below the blank and of DEL; the rest of code
-# page 437 is Python's own codec.
-LOW_GLYPHS = " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
-assert len(LOW_GLYPHS) == 32
-
-
-def glyph_of(byte):
-    if byte < 0x20:
-        return LOW_GLYPHS[byte]
-    if byte == 0x7F:
-        return "⌂"
-    return bytes([byte]).decode("cp437")
-
 
 # A glyph back to its byte; NUL and the blank look the same, and read back
 # as the blank.

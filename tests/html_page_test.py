@@ -35,12 +35,14 @@ import json
 import os
 import re
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import time
-import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cp437_glyphs import glyph_of  # noqa: E402
+from png_pixels import png_pixels  # noqa: E402
 
 quipz, view, sample = (os.path.abspath(p) for p in sys.argv[1:4])
 failures = []
@@ -59,17 +61,8 @@ VGA = [
     (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
     (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF),
 ]
-LOW_GLYPHS = " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
 BLANKS = {0x00, 0x20, 0xFF}
 FULL_BLOCK = 0xDB
-
-
-def glyph_of(byte):
-    if byte < 0x20:
-        return LOW_GLYPHS[byte]
-    if byte == 0x7F:
-        return "⌂"
-    return bytes([byte]).decode("cp437")
 
 
 def fail(message):
@@ -150,47 +143,6 @@ def browser(*arguments, reduced_motion=False):
     if run.returncode != 0:
         raise RuntimeError(f"the browser failed: {run.stderr.decode(errors='replace')[-2000:]}")
     return run.stdout.decode("utf-8")
-
-
-def png_pixels(path):
-    """Width, height and rows of (r, g, b) of an 8-bit RGB or RGBA PNG."""
-    data = open(path, "rb").read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
-    at, idat = 8, b""
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        at += 12 + length
-        if kind == b"IHDR":
-            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            assert depth == 8 and colour in (2, 6) and interlace == 0, (path, depth, colour)
-        elif kind == b"IDAT":
-            idat += body
-    channels = 3 if colour == 2 else 4
-    stride = width * channels
-    raw = zlib.decompress(idat)
-    previous, rows, at = bytearray(stride), [], 0
-    for _ in range(height):
-        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
-        at += 1 + stride
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up = previous[i]
-            corner = previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 255
-            elif kind == 2:
-                line[i] = (line[i] + up) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 255
-            elif kind == 4:
-                p = left + up - corner
-                guess = min((abs(p - left), 0, left), (abs(p - up), 1, up),
-                            (abs(p - corner), 2, corner))[2]
-                line[i] = (line[i] + guess) & 255
-        previous = line
-        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
-    return width, height, rows
 
 
 class Page(html.parser.HTMLParser):
