@@ -214,30 +214,6 @@ std::string describeFailure(const std::string& entry, int error) {
     return std::strerror(error);
 }
 
-// The errno value that a code stands for where the host refused a file by
-// itself, with no failed call behind it, or gave only its own number.
-struct CodeErrno {
-    std::uint8_t code;
-    int error;
-};
-constexpr CodeErrno codeErrnos[] = {
-    {codeFileNotFound, ENOENT}, {codePathNotFound, ENOTDIR},  {codeTooManyOpenFiles, EMFILE},
-    {codeAccessDenied, EACCES}, {codeDiskWriteError, ENOSPC}, {codeWriteProtected, EROFS},
-    {codeDriveNotReady, ENXIO}, {codeWriteFault, EIO},        {codeReadFault, EIO},
-    {codeGeneralFailure, EIO},
-};
-
-// The codes that only a Windows host gives, its own error numbers, which no
-// errno value names.
-struct CodeWords {
-    std::uint8_t code;
-    const char* words;
-};
-constexpr CodeWords codeWords[] = {
-    {32, "another program has the file open (sharing violation)"},
-    {33, "another program has locked a part of the file (lock violation)"},
-};
-
 } // namespace
 
 std::string failureWords(const std::string& entry, std::uint8_t code, int error) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-/// The program's name in its messages ("quipz-check", "quipz-view").
+/// The program's name in its messages ("quipz-check", "quipz-view", "quipz-import").
 void setProgramName(const char* name);
 
 /// Writes "PROGRAM: message" and a line end to standard error.
@@ -21,7 +21,7 @@ void printError(const std::string& message);
 /// error.
 void printUsageError(const std::string& message);
 
-/// Exit statuses shared by both programs.
+/// Exit statuses shared by the companion programs.
 inline constexpr int statusClean = 0;
 inline constexpr int statusWarnings = 1;
 inline constexpr int statusCannotRead = 2;

@@ -11,9 +11,11 @@
 #include <cstdint>
 
 /// Opens the operator's terminal and sets it up for drawing (input echo off),
-/// and starts watching for Ctrl-Break and the signals that end a run. Gives
-/// the terminal's rows, or 0 when there is no terminal to draw on and the
-/// screen lives in memory only.
+/// and has an end by a signal put it back (setTerminalRestorer) and, where
+/// the system has job control, a stop hand it back (watchStops). The
+/// signals and Ctrl-Break themselves are watched from the start of the run
+/// by main (watchSignals). Gives the terminal's rows, or 0 when there is no
+/// terminal to draw on and the screen lives in memory only.
 std::size_t hostOpenTerminal();
 
 /// The attribute of the cell under the cursor as hostOpenTerminal found it,

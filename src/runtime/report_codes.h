@@ -2,6 +2,8 @@
 // operator, whatever the host system called it.
 #pragma once
 
+#include <array>
+#include <cerrno>
 #include <cstdint>
 
 inline constexpr std::uint8_t codeFileNotFound = 2;
@@ -14,6 +16,38 @@ inline constexpr std::uint8_t codeDriveNotReady = 152;
 inline constexpr std::uint8_t codeWriteFault = 160;
 inline constexpr std::uint8_t codeReadFault = 161;
 inline constexpr std::uint8_t codeGeneralFailure = 162;
+
+/// The words of the codes, for a message where no errno value of a failed
+/// call came with the code (a file the host refused by itself, or a host
+/// that tells failures by its own numbers, as Windows does): the errno value
+/// whose message names each code the hosts give alike.
+struct CodeErrno {
+    std::uint8_t code;
+    int error;
+};
+inline constexpr auto codeErrnos = std::to_array<CodeErrno>({
+    {codeFileNotFound, ENOENT},
+    {codePathNotFound, ENOTDIR},
+    {codeTooManyOpenFiles, EMFILE},
+    {codeAccessDenied, EACCES},
+    {codeDiskWriteError, ENOSPC},
+    {codeWriteProtected, EROFS},
+    {codeDriveNotReady, ENXIO},
+    {codeWriteFault, EIO},
+    {codeReadFault, EIO},
+    {codeGeneralFailure, EIO},
+});
+
+/// The codes that only a Windows host gives, its own error numbers passed
+/// through, which no errno value names.
+struct CodeWords {
+    std::uint8_t code;
+    const char* words;
+};
+inline constexpr auto codeWords = std::to_array<CodeWords>({
+    {32, "another program has the file open (sharing violation)"},
+    {33, "another program has locked a part of the file (lock violation)"},
+});
 
 /// The status of a run ended by an interrupt or an ending signal; it has no
 /// report.

@@ -21,8 +21,9 @@ struct ScreenPosition {
 /// Sets the console up for the run, before anything is drawn: opens the
 /// operator's terminal when there is one to draw on (otherwise the screen
 /// lives in memory only, 25 rows), takes the screen's rows from it, starts
-/// in the attribute the host found under the cursor and starts watching for
-/// Ctrl-Break.
+/// in the attribute the host found under the cursor. A Ctrl-Break, which
+/// main's watch of the signals notes, is acted on from then on, after each
+/// write and at the close.
 void consoleSetUp();
 
 /// Sets up the screen model alone, without touching any terminal: `rows`
