@@ -2,9 +2,9 @@
 // caller's screen as it holds a run's, is shown, and the keys for a pause.
 // The view's target in CMake links the file of the system the build is for:
 //
-// - view_console_host_linux.cpp is a console host of the view's own
+// - view_console_host_posix.cpp is a console host of the view's own
 //   (host/console_host.h), linked in place of the host layer's, which draws
-//   on /dev/tty (console_linux.cpp). It draws on standard output instead,
+//   on /dev/tty (console_posix.cpp). It draws on standard output instead,
 //   and only when the view asks, at its pauses and at its end, through the
 //   same terminal update the splash screen uses; it waits for no clock and
 //   watches for no Ctrl-Break. Keys are read from the terminal.

@@ -1,6 +1,6 @@
 #include "companions/view_console_host.h"
 
-#include "command/ending_signals_linux.h"
+#include "command/ending_signals_posix.h"
 
 #include "host/console_host.h"
 #include "runtime/posix_io.h"

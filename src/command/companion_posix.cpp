@@ -2,7 +2,7 @@
 // the ending signals caught.
 
 #include "command/companion.h"
-#include "command/ending_signals_linux.h"
+#include "command/ending_signals_posix.h"
 
 #include "host/host_file.h"
 
