@@ -158,10 +158,10 @@ TEST_F(HostileCompanionsTest, AFolderSwappedForALinkIsNeverFollowed) {
     }
 }
 
-// What the sysop sets up still works, as the sysop and as root: the
-// sysop's own link to a folder of the sysop's, the export to /dev/stdout,
-// and a name given in capitals for a file that the folder holds in lower
-// case.
+// What the sysop sets up still works, as the sysop and as root: a link of
+// the run's own account to a folder of the sysop's, the export to
+// /dev/stdout, and a name given in capitals for a file that the folder
+// holds in lower case.
 TEST_F(HostileCompanionsTest, TheSysopsOwnSetupsStillWork) {
     int made = 0;
     for (RunAs who : {RunAs::sysop, RunAs::root}) {
@@ -169,8 +169,13 @@ TEST_F(HostileCompanionsTest, TheSysopsOwnSetupsStillWork) {
         std::string board = tree.home + "/board";
         sysopsFolder(board);
         sysopsFile(board + "/collection.txt", collection("linked"), 0644);
-        actAs(accounts->sysop, tree,
-              "ln -s " + board + " linked && mv quips/QUIPZ.TXT quips/quipz.txt");
+        actAs(accounts->sysop, tree, "mv quips/QUIPZ.TXT quips/quipz.txt");
+        std::string link = "ln -s " + board + " linked";
+        if (who == RunAs::sysop) {
+            actAs(accounts->sysop, tree, link);
+        } else {
+            ASSERT_EQ(runInDirectory(tree.display, link).status, 0);
+        }
 
         CapturedRun import =
             run(tree, who, importBinary, "--date 2027-01-01 -o QUIPZ.TXT linked/collection.txt");
