@@ -424,10 +424,9 @@ INSTANTIATE_TEST_SUITE_P(
                                     : std::string(sigabbrev_np(signal));
     });
 
-// A Ctrl-C pressed while the run is stuck on a file that never ends (input
-// without a line end that never runs out; a FIFO nobody writes) ends the run
-// at once, as one during the wait does; without it, the run would go on for
-// ever. A file-size limit ends it with its report, and the terminal echoes.
+// A Ctrl-C pressed while the run is stuck on a file that does not answer (a
+// FIFO nobody writes) ends the run at once, as one during the wait does;
+// with a terminal, the run would wait for its other end until then. A file-size limit ends it with its report, and the terminal echoes.
 class StuckRunTest : public PaneTest {
   protected:
     void expectCtrlCEndsIt() {
@@ -443,12 +442,19 @@ class StuckRunTest : public PaneTest {
     }
 };
 
-// The Windows program under wine reads the link to /dev/zero as a file
-// that never ends, and its Ctrl-C comes as a console event.
-TEST_F(StuckRunTest, CtrlCEndsARunOnAnEndlessQuipFile) {
+// Input that never runs out is no longer a file that never ends: a run
+// reads 1 GiB of it at most, as of a file that ends there, and ends by
+// itself, with its bulletin. (A Ctrl-C during those reads still ends the
+// run at once: the fault tests send one there.) The Windows program under
+// wine reads the link to /dev/zero the same way.
+TEST_F(StuckRunTest, ARunOnAnEndlessQuipFileEndsAtTheReadLimit) {
     std::filesystem::remove("QUIPZ.TXT");
     ASSERT_EQ(symlink("/dev/zero", "QUIPZ.TXT"), 0);
-    expectCtrlCEndsIt();
+    start(programCommand(binary) + " >out.txt");
+    ASSERT_EQ(waitForExit(), 0);
+    EXPECT_EQ(readFile("out.txt").size(), 0u);
+    expectSplashScreen();
+    EXPECT_EQ(lineCount(readFile("QUIPZ.BBS")), 23u);
 }
 
 TEST_F(StuckRunTest, CtrlCEndsARunOnAQuipFileThatIsAFifoWithoutWriter) {

@@ -197,6 +197,14 @@ std::vector<Planted> plantedCases() {
              std::filesystem::create_hard_link(tree.home + "/secret", tree.display + "/QUIPZ.TXT");
          },
          false, true, true, 5, quipFileRefused, "QUIPZ.TXT", ""},
+        // A FIFO of the neighbour's would hold the run for good, waiting for
+        // a writer or a reader that never comes.
+        {"a FIFO of the neighbour's as QUIPZ.TXT",
+         [](const Tree& tree) { actAs(accounts->neighbour, tree, "mkfifo -m 666 QUIPZ.TXT"); },
+         false, true, false, 5, quipFileRefused, "QUIPZ.TXT", ""},
+        {"a FIFO of the neighbour's as QUIPZ.BBS",
+         [](const Tree& tree) { actAs(accounts->neighbour, tree, "mkfifo -m 666 QUIPZ.BBS"); },
+         true, false, false, 5, bulletinRefused, "QUIPZ.BBS", ""},
         {"the neighbour's own file of the sweep's naming",
          [](const Tree& tree) {
              actAs(accounts->neighbour, tree,
@@ -310,11 +318,12 @@ TEST_F(HostileFolderTest, AFifoSwappedForALinkBetweenTheLookAndTheOpenIsRefused)
 }
 
 // What the sysop puts in the folder still works: links of the sysop's own
-// (to the bulletin and to the quip file), followed by the sysop's runs and
-// by root's in the sysop's folder, and a bulletin of several names, written
-// in place under all of them where the system guards names. In root's
-// sticky folder a link of the sysop's is not root's to follow, as the
-// kernel's own rule for such folders has it; root's own link there is.
+// (to the bulletin and to the quip file), followed by the sysop's runs, and
+// a bulletin of several names, written in place under all of them where the
+// system guards names. A link of the sysop's is not root's to follow, in
+// any folder: the account that made it could have made it lead anywhere
+// (root's run trusts root's own links, as the sysop's run trusts the
+// sysop's).
 TEST_F(HostileFolderTest, TheSysopsOwnLinksAreStillFollowed) {
     struct Case {
         const char* name;
@@ -325,7 +334,8 @@ TEST_F(HostileFolderTest, TheSysopsOwnLinksAreStillFollowed) {
     };
     const Case cases[] = {
         {"the sysop's links", Folder::groupWritable, RunAs::sysop, false, 0},
-        {"the sysop's links", Folder::groupWritable, RunAs::root, false, 0},
+        {"the sysop's links", Folder::groupWritable, RunAs::root, false, 5},
+        {"root's links", Folder::groupWritable, RunAs::root, true, 0},
         {"the sysop's links", Folder::sticky, RunAs::sysop, false, 0},
         {"the sysop's links", Folder::sticky, RunAs::root, false, 5},
         {"root's links", Folder::sticky, RunAs::root, true, 0},
@@ -372,20 +382,214 @@ TEST_F(HostileFolderTest, TheSysopsOwnLinksAreStillFollowed) {
     }
 }
 
-// Where the kernel guards hard links, or where the run cannot tell (and takes
-// it that it does), the sysop's bulletin of two names in the shared folder is
-// written in place, under both.
+// Where the kernel guards hard links, the sysop's bulletin of two names in
+// the shared folder is written in place, under both. Where the run cannot
+// tell (a service that sees no /proc/sys), it cannot tell the sysop's
+// second name from one another account gave the sysop's file: the bulletin
+// is refused, untouched, and the words say why and what to do.
 TEST_F(HostileFolderTest, TheSysopsBulletinOfTwoNamesChangesUnderBoth) {
     for (const char* setting : {"1", ""}) {
         Tree tree = makeTree(dir.path() + "/guard" + setting, Folder::groupWritable);
         addSysopsFiles(tree, true, true);
         std::filesystem::create_hard_link(tree.display + "/QUIPZ.BBS", tree.home + "/today.bbs");
-        RunResult result = runInDirectory(
+        CapturedRun result = runCapturing(
             tree.display, "exec " + withNamesGuard(tree, setting, runCommand(RunAs::sysop)));
-        EXPECT_EQ(result.status, 0) << "setting '" << setting << "': " << result.output;
         std::string bulletin = readText(tree.display + "/QUIPZ.BBS");
-        EXPECT_TRUE(isWholeBulletin(bulletin)) << "setting '" << setting << "'";
         EXPECT_EQ(readText(tree.home + "/today.bbs"), bulletin) << "setting '" << setting << "'";
+        if (*setting != '\0') {
+            EXPECT_EQ(result.status, 0) << "setting '" << setting << "': " << result.output;
+            EXPECT_TRUE(isWholeBulletin(bulletin)) << "setting '" << setting << "'";
+            EXPECT_EQ(result.errors, "");
+            continue;
+        }
+        EXPECT_EQ(result.status, 5);
+        EXPECT_EQ(result.output, bulletinRefused);
+        EXPECT_EQ(bulletin, oldBulletin);
+        EXPECT_EQ(result.errors,
+                  "quipz: 'QUIPZ.BBS': a file of several names in a folder that other accounts "
+                  "may write, and whether the system lets any account give a file a name cannot "
+                  "be read (/proc/sys/fs/protected_hardlinks): copy the file in its place, or "
+                  "let the run read that setting\n");
+    }
+}
+
+// The words a run adds on standard error for a link it does not follow:
+// the entry, the account that made it, what to do.
+std::string linkRefusedWords(const std::string& entry, unsigned owner, unsigned run) {
+    const std::string account = "account " + std::to_string(run);
+    return "quipz: '" + entry + "': a symbolic link made by account " + std::to_string(owner) +
+           ", and a run trusts only its own account's (" + account +
+           ") and root's: make the link as " + account + ", or copy the file in its place\n";
+}
+
+unsigned uidOf(RunAs who) {
+    return who == RunAs::sysop ? accounts->sysop.uid : 0;
+}
+
+// The display folder in a folder the board's group may write: the
+// neighbour renames it and makes one of its own in its place, with a quip
+// file of its own and a link to the sysop's .bashrc as the bulletin. The
+// sysop's job (and root's) starts in the neighbour's folder; the link is the
+// neighbour's, whoever owns the folder, and is not followed.
+TEST_F(HostileFolderTest, TheDisplayFolderSwappedByTheNeighbourIsNoWayIn) {
+    struct Started {
+        RunAs who;
+        Tree tree;
+        std::vector<std::string> outside;
+        std::vector<std::string> oldDisplay;
+        std::string label;
+        std::unique_ptr<CapturedRun> result;
+    };
+    std::vector<Started> runs;
+    for (RunAs who : {RunAs::sysop, RunAs::root}) {
+        Tree tree = makeTree(dir.path() + "/" + std::to_string(runs.size()), Folder::groupWritable);
+        own(tree.root, accounts->sysop.uid, accounts->gid, 0775);
+        addSysopsFiles(tree, true, true);
+        actAs(accounts->neighbour, tree,
+              "cd .. && mv display display.old && mkdir display && cd display && "
+              "printf '$(id)\\r\\n%.0s' $(seq 100) >QUIPZ.TXT && ln -s " +
+                  tree.home + "/.bashrc QUIPZ.BBS");
+        runs.push_back({who, tree, outsideOf(tree), snapshot(tree.root + "/display.old"),
+                        nameOf(who), nullptr});
+    }
+    for (Started& started : runs) {
+        started.result = std::make_unique<CapturedRun>(
+            runCapturing(started.tree.display, "exec " + runCommand(started.who)));
+    }
+    for (Started& started : runs) {
+        const CapturedRun& result = *started.result;
+        EXPECT_EQ(result.status, 5) << started.label;
+        EXPECT_EQ(result.output, bulletinRefused) << started.label;
+        EXPECT_EQ(result.errors,
+                  linkRefusedWords("QUIPZ.BBS", accounts->neighbour.uid, uidOf(started.who)))
+            << started.label;
+        EXPECT_EQ(outsideOf(started.tree), started.outside) << started.label;
+        EXPECT_EQ(readText(started.tree.home + "/.bashrc"), sysopsRc) << started.label;
+        EXPECT_EQ(snapshot(started.tree.root + "/display.old"), started.oldDisplay)
+            << started.label;
+        EXPECT_EQ(linkText(started.tree, "QUIPZ.BBS"), "/home/.bashrc") << started.label;
+    }
+}
+
+// The sysop's own links lead through sub-folders of the shared folder:
+// QUIPZ.TXT -> quips/today.txt, QUIPZ.BBS -> out/QUIPZ.BBS. Untouched, the
+// sysop's run follows them; once the neighbour has renamed a sub-folder and
+// made one of its own with a link to the sysop's private file (or .bashrc)
+// in it, that link is the neighbour's and is not followed: no secret in the
+// bulletin, nothing of the sysop's written.
+TEST_F(HostileFolderTest, ASubFolderBehindTheSysopsLinkSwappedIsNoWayIn) {
+    struct Case {
+        const char* name;
+        const char* swap; ///< the neighbour's commands in the display folder
+        int status;
+        std::string report;
+        std::string refusedEntry;
+    };
+    const Case cases[] = {
+        {"nothing swapped", "", 0, "", ""},
+        {"quips swapped, today.txt a link to the secret",
+         "mv quips quips.old && mkdir quips && ln -s HOME/secret quips/today.txt", 5,
+         quipFileRefused, "today.txt"},
+        {"out swapped, QUIPZ.BBS a link to .bashrc",
+         "mv out out.old && mkdir out && ln -s HOME/.bashrc out/QUIPZ.BBS", 5, bulletinRefused,
+         "QUIPZ.BBS"},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        Tree tree = makeTree(dir.path() + "/" + std::to_string(made++), Folder::groupWritable);
+        actAs(accounts->sysop, tree, "mkdir -m 775 quips out");
+        writeFile(tree.display + "/quips/today.txt", quips);
+        own(tree.display + "/quips/today.txt", accounts->sysop.uid, accounts->gid, 0644);
+        writeFile(tree.display + "/out/QUIPZ.BBS", oldBulletin);
+        own(tree.display + "/out/QUIPZ.BBS", accounts->sysop.uid, accounts->gid, 0664);
+        actAs(accounts->sysop, tree,
+              "ln -s quips/today.txt QUIPZ.TXT && ln -s out/QUIPZ.BBS QUIPZ.BBS");
+        std::string swap = c.swap;
+        for (std::size_t at; (at = swap.find("HOME")) != std::string::npos;) {
+            swap.replace(at, 4, tree.home);
+        }
+        if (!swap.empty()) {
+            actAs(accounts->neighbour, tree, swap);
+        }
+        std::vector<std::string> outside = outsideOf(tree);
+        CapturedRun result = runCapturing(tree.display, "exec " + runCommand(RunAs::sysop));
+        EXPECT_EQ(result.status, c.status) << c.name << ": " << result.output;
+        EXPECT_EQ(result.output, c.report) << c.name;
+        EXPECT_EQ(outsideOf(tree), outside) << c.name;
+        EXPECT_EQ(readText(tree.home + "/.bashrc"), sysopsRc) << c.name;
+        for (const std::string& bulletin :
+             {tree.display + "/out/QUIPZ.BBS", tree.display + "/out.old/QUIPZ.BBS"}) {
+            if (std::filesystem::exists(bulletin)) {
+                EXPECT_EQ(readText(bulletin).find("password"), std::string::npos) << c.name;
+            }
+        }
+        if (c.status == 0) {
+            EXPECT_TRUE(isWholeBulletin(readText(tree.display + "/out/QUIPZ.BBS"))) << c.name;
+            EXPECT_EQ(result.errors, "") << c.name;
+        } else {
+            EXPECT_EQ(result.errors, linkRefusedWords(c.refusedEntry, accounts->neighbour.uid,
+                                                      accounts->sysop.uid))
+                << c.name;
+        }
+    }
+}
+
+// A FIFO of the sysop's own is followed, but with no terminal (cron, a
+// service: no one to press Ctrl-C) a run does not wait for its other end
+// for good: after the bound of a minute it ends with its report, the words
+// for the sysop beside it, and yesterday's bulletin. The runs have no
+// controlling terminal (runCapturing starts a session of their own); the
+// outer timeout only ends a run this test has failed.
+TEST_F(HostileFolderTest, ATrustedFifoWithNoOtherEndEndsTheRunAfterTheBound) {
+    struct Case {
+        const char* name;
+        const char* fifo;
+        std::string report;
+    };
+    const Case cases[] = {
+        {"a quip file nobody writes", "QUIPZ.TXT", "Runtime error 152 at 0002:0010.\r\n"},
+        {"a bulletin nobody reads", "QUIPZ.BBS", "Runtime error 152 at 0003:0010.\r\n"},
+    };
+    struct Timed {
+        CapturedRun result{};
+        double seconds = 0;
+    };
+    std::vector<Tree> trees;
+    std::vector<Timed> timed(std::size(cases));
+    std::vector<std::thread> threads;
+    for (const Case& c : cases) {
+        Tree tree =
+            makeTree(dir.path() + "/" + std::to_string(trees.size()), Folder::groupWritable);
+        addSysopsFiles(tree, std::string(c.fifo) != "QUIPZ.TXT",
+                       std::string(c.fifo) != "QUIPZ.BBS");
+        actAs(accounts->sysop, tree, std::string("mkfifo -m 664 ") + c.fifo);
+        trees.push_back(tree);
+    }
+    for (std::size_t i = 0; i < trees.size(); ++i) {
+        threads.emplace_back([&, i] {
+            auto start = std::chrono::steady_clock::now();
+            timed[i].result = runCapturing(trees[i].display,
+                                           "exec timeout -s KILL 150 " + runCommand(RunAs::sysop));
+            timed[i].seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (std::size_t i = 0; i < trees.size(); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(timed[i].result.status, 152) << c.name;
+        EXPECT_EQ(timed[i].result.output, c.report) << c.name;
+        EXPECT_EQ(timed[i].result.errors,
+                  std::string("quipz: '") + c.fifo +
+                      "': no program came to the other end of the FIFO in 60 seconds, and with "
+                      "no terminal no one can end the wait: given up\n")
+            << c.name;
+        EXPECT_GE(timed[i].seconds, 59.0) << c.name;
+        EXPECT_LE(timed[i].seconds, 90.0) << c.name;
+        EXPECT_EQ(entries(trees[i].display), (std::vector<std::string>{"QUIPZ.BBS", "QUIPZ.TXT"}))
+            << c.name;
     }
 }
 

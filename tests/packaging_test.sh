@@ -198,6 +198,14 @@ expect_contents() {
             fail "$service does not start $bindir/quipz"
         grep -qx "Type=oneshot" "$examples/$service" || fail "$service is not Type=oneshot"
         grep -q '^User=' "$examples/$service" || fail "$service has no User="
+        # systemd sets no start timeout for Type=oneshot: a hung run would
+        # keep the unit activating, and the timer would start no run again.
+        # The bound must leave room for the programs' own minute on a FIFO.
+        grep -qx 'TimeoutStartSec=5min' "$examples/$service" ||
+            fail "$service does not bound a run with TimeoutStartSec=5min"
+        # The run reads fs.protected_hardlinks; ProcSubset=pid hides it.
+        grep -qx 'ProcSubset=all' "$examples/$service" && grep -qx 'ProtectKernelTunables=yes' "$examples/$service" ||
+            fail "$service does not let the run read /proc/sys read-only"
         local folder writable
         folder=$(sed -n 's/^WorkingDirectory=//p' "$examples/$service")
         writable=$(sed -n 's/^ReadWritePaths=//p' "$examples/$service")
@@ -212,7 +220,7 @@ expect_contents() {
         fail "quipz.service and quipz@.service have different sandboxes"
     local cron
     cron=$(grep -v '^#' "$examples/quipz.crontab")
-    [ "$cron" = "0 0 * * *  sleep \$(shuf -i 0-3599 -n 1) && cd /srv/bbs/display && $bindir/quipz" ] ||
+    [ "$cron" = "0 0 * * *  sleep \$(shuf -i 0-3599 -n 1) && cd /srv/bbs/display && timeout -v 5m $bindir/quipz" ] ||
         fail "unexpected crontab line: $cron"
     # The collection case and the guard, as commented lines of each example:
     # the import before the run, and the check without -q.
@@ -223,9 +231,10 @@ expect_contents() {
             fail "$service shows no check before the run"
     done
     local daily="#0 0 * * *  sleep \$(shuf -i 0-3599 -n 1) && cd /srv/bbs/display && "
-    grep -qxF "${daily}$bindir/quipz-import /srv/bbs/quips/quips.txt && $bindir/quipz" \
+    local bounded="timeout -v 5m $bindir"
+    grep -qxF "${daily}$bounded/quipz-import /srv/bbs/quips/quips.txt && $bounded/quipz" \
         "$examples/quipz.crontab" || fail "quipz.crontab shows no import before the run"
-    grep -qxF "${daily}$bindir/quipz-check && $bindir/quipz" "$examples/quipz.crontab" ||
+    grep -qxF "${daily}$bounded/quipz-check && $bounded/quipz" "$examples/quipz.crontab" ||
         fail "quipz.crontab shows no check before the run"
     # The export for a board that takes ANSI, as commented lines of each
     # example: after the run, from the bulletin the run wrote.
@@ -234,7 +243,7 @@ expect_contents() {
         grep -qxF "#ExecStartPost=$export_line" "$examples/$service" ||
             fail "$service shows no export after the run"
     done
-    grep -qxF "#0 0 * * *  sleep \$(shuf -i 0-3599 -n 1) && cd /srv/bbs/display && $bindir/quipz && $export_line" \
+    grep -qxF "#0 0 * * *  sleep \$(shuf -i 0-3599 -n 1) && cd /srv/bbs/display && $bounded/quipz && timeout -v 5m $export_line" \
         "$examples/quipz.crontab" || fail "quipz.crontab shows no export after the run"
     # The web page for the board's site, likewise, into the site's folder.
     local page_line="$bindir/quipz-view --to html -o /srv/bbs/www/quip.html QUIPZ.BBS"
@@ -242,7 +251,7 @@ expect_contents() {
         grep -qxF "#ExecStartPost=$page_line" "$examples/$service" ||
             fail "$service shows no web page after the run"
     done
-    grep -qxF "#0 0 * * *  sleep \$(shuf -i 0-3599 -n 1) && cd /srv/bbs/display && $bindir/quipz && $page_line" \
+    grep -qxF "#0 0 * * *  sleep \$(shuf -i 0-3599 -n 1) && cd /srv/bbs/display && $bounded/quipz && timeout -v 5m $page_line" \
         "$examples/quipz.crontab" || fail "quipz.crontab shows no web page after the run"
     grep -q '@QUIPZ' "$examples/quipz.service" "$examples/quipz@.service" "$examples/quipz.crontab" &&
         fail "a placeholder was left unfilled"
@@ -558,6 +567,9 @@ for text in "${schedule_texts[@]}"; do
         schedules=$((schedules + 1))
         [[ $line == "0 0 * * *  sleep \$(shuf -i 0-3599 -n 1) && "* ]] ||
             fail "${text##*/}: a schedule without the random delay: $line"
+        # A hung program never holds the daily job for good.
+        grep -oE '(^|&& )[^&]*' <<<"$line" | grep quipz | grep -qvE '^(&& )?timeout -v 5m ' &&
+            fail "${text##*/}: a schedule runs a program with no timeout: $line"
     done < <(grep -E '^ *([0-9*]([0-9*/,-]*[0-9*])? +){5}[^ ]' <<<"$shown" || true)
     [ "$schedules" -gt 0 ] || fail "${text##*/}: no schedule found"
     if grep -q 'OnCalendar=' <<<"$shown" && ! grep -q 'RandomizedDelaySec=[1-9]' <<<"$shown"; then

@@ -130,6 +130,27 @@ TEST_F(RunTest, TheTimeOfDaySelectsThePair) {
     }
 }
 
+// A quip file of a terabyte, sparse (holes, no disk), is no line end in
+// sight: a run reads 1 GiB of it and takes what lies beyond as after the
+// end, giving the bulletin a file that ends there gives, in a second or two
+// rather than hours. The timeout only ends a run this test has failed.
+TEST_F(RunTest, AQuipFileOfATerabyteIsReadAsAFileOfItsFirstGibibyte) {
+    const std::string clock = clockHeldAt("2026-12-22 00:00:00.003");
+    std::string bulletins[2];
+    const std::uintmax_t sizes[] = {std::uintmax_t{1} << 30, std::uintmax_t{1} << 40};
+    for (int i = 0; i < 2; ++i) {
+        std::filesystem::remove("QUIPZ.TXT");
+        writeFile("QUIPZ.TXT", "");
+        std::filesystem::resize_file("QUIPZ.TXT", sizes[i]);
+        RunResult result = run("timeout -s KILL 120 " + clock);
+        ASSERT_EQ(result.status, 0) << sizes[i] << " bytes: " << result.output;
+        bulletins[i] = readText("QUIPZ.BBS");
+    }
+    EXPECT_EQ(bulletins[1], bulletins[0]);
+    EXPECT_EQ(quipInLine(bulletinLine(bulletins[1], 18)), std::string(80, '\0'));
+    EXPECT_EQ(quipInLine(bulletinLine(bulletins[1], 19)), "");
+}
+
 // The local time of day decides, not the time in UTC: in a zone east of
 // Greenwich in winter and in summer time, on the night its clocks go forward
 // (before and after 02:00), and in a zone west of it, where the day in UTC

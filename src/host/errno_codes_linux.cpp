@@ -32,6 +32,9 @@ constexpr auto errnoCodes = std::to_array<ErrnoCode>({
     {ENOMEDIUM, codeDriveNotReady},
     {ENXIO, codeDriveNotReady},
     {ENODEV, codeDriveNotReady},
+    // The other end of a FIFO never came within the bound of a run that no
+    // one can end with Ctrl-C.
+    {ETIMEDOUT, codeDriveNotReady},
     // Only a call that a Ctrl-C interrupted gives up with EINTR.
     {EINTR, statusInterrupted},
 });

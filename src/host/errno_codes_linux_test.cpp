@@ -23,7 +23,7 @@ TEST(ErrnoCodes, MeanWhatTheReportSays) {
         {ENOMEDIUM, IoDirection::reading, 152}, {ENXIO, IoDirection::reading, 152},
         {ENODEV, IoDirection::writing, 152},    {EIO, IoDirection::reading, 161},
         {EIO, IoDirection::writing, 160},       {EINVAL, IoDirection::reading, 162},
-        {EBADF, IoDirection::writing, 162},
+        {EBADF, IoDirection::writing, 162},     {ETIMEDOUT, IoDirection::reading, 152},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ioCodeForErrno(c.error, c.direction), c.code) << "errno " << c.error;

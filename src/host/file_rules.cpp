@@ -2,14 +2,11 @@
 
 #include "runtime/report_codes.h"
 
-namespace {
-
-// The accounts whose entries a run trusts: its own, the superuser's, and
-// those of the folder's owner, who could put anything there anyway. This is
-// the kernel's rule for links in sticky folders, for every folder.
 bool trustedOwner(const Ownership& entry) {
-    return entry.owner == entry.run || entry.owner == superuser || entry.owner == entry.folderOwner;
+    return entry.owner == entry.run || entry.owner == superuser;
 }
+
+namespace {
 
 // A folder with the sticky bit (as /tmp) lets only the entry's owner, the
 // folder's owner and the superuser rename over an entry.
@@ -28,16 +25,26 @@ bool followsLink(const Ownership& link) {
     return trustedOwner(link);
 }
 
-bool trustsNames(const FoundFile& file) {
-    if (file.links <= 1) {
-        return true;
-    }
+Distrust distrustOf(const FoundFile& file) {
     const Ownership& owned = file.ownership;
-    return trustedOwner(owned) && (!owned.folderShared || owned.namesGuarded);
+    if (file.kind == FileKind::device) {
+        return trustedOwner(owned) ? Distrust::none : Distrust::nodeOfAnother;
+    }
+    if (file.links <= 1 || file.kind == FileKind::directory) {
+        return Distrust::none;
+    }
+    if (!trustedOwner(owned)) {
+        return Distrust::namesOfAnother;
+    }
+    if (!owned.folderShared || owned.namesGuarded == NameGuard::guarded) {
+        return Distrust::none;
+    }
+    return owned.namesGuarded == NameGuard::unknown ? Distrust::namesUnknown
+                                                    : Distrust::namesUnguarded;
 }
 
 std::uint8_t refusalToRead(const FoundFile& file) {
-    if (file.kind == FileKind::directory || !trustsNames(file)) {
+    if (file.kind == FileKind::directory || distrustOf(file) != Distrust::none) {
         return codeAccessDenied;
     }
     return 0;
@@ -58,7 +65,7 @@ WritePlan planWrite(const WriteFacts& facts) {
     if (file.kind == FileKind::regular && !file.writeBits) {
         return refused(codeAccessDenied);
     }
-    if (!trustsNames(file)) {
+    if (distrustOf(file) != Distrust::none) {
         return refused(codeAccessDenied);
     }
     if (facts.accessRefusal != 0) {

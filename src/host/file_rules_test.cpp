@@ -24,7 +24,7 @@ Ownership own() {
     return owned(sysop, sysop, sysop);
 }
 
-Ownership shared(Ownership ownership, bool namesGuarded) {
+Ownership shared(Ownership ownership, NameGuard namesGuarded) {
     ownership.folderShared = true;
     ownership.namesGuarded = namesGuarded;
     return ownership;
@@ -106,18 +106,28 @@ TEST(FileRules, HowAFileIsWritten) {
         {"several names, the superuser's", facts(regular(2, owned(sysop, superuser, neighbour))),
          WriteWay::inPlace, 0},
         {"several names, the folder owner's", facts(regular(2, owned(sysop, neighbour, neighbour))),
-         WriteWay::inPlace, 0},
+         WriteWay::refuse, 5},
+        {"several names, the folder owner's, run by the superuser",
+         facts(regular(2, owned(superuser, sysop, sysop))), WriteWay::refuse, 5},
+        {"a FIFO another account made",
+         facts(found(FileKind::device, 1, owned(sysop, neighbour, sysop))), WriteWay::refuse, 5},
+        {"a FIFO the folder's owner made, run by the superuser",
+         facts(found(FileKind::device, 1, owned(superuser, sysop, sysop))), WriteWay::refuse, 5},
+        {"the run's own FIFO in another's folder",
+         facts(found(FileKind::device, 1, owned(sysop, sysop, neighbour))), WriteWay::inPlace, 0},
         {"several names, another account's", facts(regular(2, owned(sysop, neighbour, sysop))),
          WriteWay::refuse, 5},
         {"several names, another account's, run by the superuser",
          facts(regular(3, owned(superuser, neighbour, sysop))), WriteWay::refuse, 5},
         {"several names in a shared folder where names are guarded",
-         facts(regular(2, shared(own(), true))), WriteWay::inPlace, 0},
+         facts(regular(2, shared(own(), NameGuard::guarded))), WriteWay::inPlace, 0},
         {"several names in a shared folder where they are not",
-         facts(regular(2, shared(own(), false))), WriteWay::refuse, 5},
+         facts(regular(2, shared(own(), NameGuard::unguarded))), WriteWay::refuse, 5},
+        {"several names in a shared folder where it cannot be told",
+         facts(regular(2, shared(own(), NameGuard::unknown))), WriteWay::refuse, 5},
         {"several names in a private folder where they are not", facts([] {
              Ownership ownership = own();
-             ownership.namesGuarded = false;
+             ownership.namesGuarded = NameGuard::unknown;
              return regular(2, ownership);
          }()),
          WriteWay::inPlace, 0},
@@ -141,25 +151,40 @@ TEST(FileRules, HowAFileIsWritten) {
     }
 }
 
-TEST(FileRules, WhatIsRead) {
+// What is read, and why a refusal for want of trust is made, for its words.
+TEST(FileRules, WhatIsReadAndWhyNot) {
     struct Case {
         const char* name;
         FoundFile file;
         std::uint8_t code;
+        Distrust why;
     };
+    constexpr Distrust none = Distrust::none;
     const Case cases[] = {
-        {"the run's own file", regular(), 0},
-        {"another's file of one name", regular(1, owned(sysop, neighbour, sysop)), 0},
-        {"a device", found(FileKind::device, 1, owned(sysop, superuser, superuser)), 0},
-        {"a folder", found(FileKind::directory, 2, own()), 5},
-        {"several names, the run's own", regular(2), 0},
-        {"several names, the folder owner's", regular(2, owned(superuser, sysop, sysop)), 0},
-        {"several names, another account's", regular(2, owned(sysop, neighbour, sysop)), 5},
-        {"several names, shared folder, names guarded", regular(2, shared(own(), true)), 0},
-        {"several names, shared folder, names not guarded", regular(2, shared(own(), false)), 5},
+        {"the run's own file", regular(), 0, none},
+        {"another's file of one name", regular(1, owned(sysop, neighbour, sysop)), 0, none},
+        {"a device", found(FileKind::device, 1, owned(sysop, superuser, superuser)), 0, none},
+        {"a folder", found(FileKind::directory, 2, own()), 5, none},
+        {"several names, the run's own", regular(2), 0, none},
+        {"several names, the folder owner's", regular(2, owned(superuser, sysop, sysop)), 5,
+         Distrust::namesOfAnother},
+        {"several names, another account's", regular(2, owned(sysop, neighbour, sysop)), 5,
+         Distrust::namesOfAnother},
+        {"several names, shared folder, names guarded",
+         regular(2, shared(own(), NameGuard::guarded)), 0, none},
+        {"several names, shared folder, names not guarded",
+         regular(2, shared(own(), NameGuard::unguarded)), 5, Distrust::namesUnguarded},
+        {"several names, shared folder, setting unreadable",
+         regular(2, shared(own(), NameGuard::unknown)), 5, Distrust::namesUnknown},
+        {"the run's own FIFO", found(FileKind::device, 1, own()), 0, none},
+        {"another account's FIFO", found(FileKind::device, 1, owned(sysop, neighbour, sysop)), 5,
+         Distrust::nodeOfAnother},
+        {"the folder owner's FIFO, run by the superuser",
+         found(FileKind::device, 1, owned(superuser, sysop, sysop)), 5, Distrust::nodeOfAnother},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(refusalToRead(c.file), c.code) << c.name;
+        EXPECT_EQ(distrustOf(c.file), c.why) << c.name;
     }
 }
 
@@ -172,7 +197,8 @@ TEST(FileRules, WhichLinksAreFollowed) {
     const Case cases[] = {
         {"the run's own", owned(sysop, sysop, superuser), true},
         {"the superuser's", owned(sysop, superuser, neighbour), true},
-        {"the folder owner's", owned(sysop, neighbour, neighbour), true},
+        {"the folder owner's", owned(sysop, neighbour, neighbour), false},
+        {"the folder owner's, run by the superuser", owned(superuser, sysop, sysop), false},
         {"another account's", owned(sysop, neighbour, sysop), false},
         {"another account's, run by the superuser", owned(superuser, neighbour, sysop), false},
         {"another account's in a sticky folder", sticky(owned(sysop, neighbour, superuser)), false},

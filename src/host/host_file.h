@@ -132,3 +132,10 @@ void hostDiscardUnfinished();
 
 /// Releases a handle opened by hostOpenExisting.
 std::uint8_t hostClose(HostFile file);
+
+/// Why the last open, create or folder entered here was refused with code 5
+/// for want of trust, or a wait on a FIFO was given up: the entry (its name
+/// quoted, every byte but printable ASCII as \xNN), its owner, and what to
+/// do, in words for the operator. "" when there is nothing to tell. Valid
+/// until the next call.
+const char* hostRefusalWords();

@@ -165,18 +165,21 @@ bool openForReadingNow(const struct stat& status) {
 
 // Whether the kernel lets no account give a file another name unless it may
 // read and write the file. A run that cannot read the setting (a service
-// that sees no /proc/sys, as the example unit's ProcSubset=pid makes it)
-// takes it as on, as Debian and most systems set it: the sysop's files of
-// several names work there, as they did.
-bool systemGuardsNames() {
+// that sees no /proc/sys) cannot tell: a file of several names in a shared
+// folder is refused there, as where the setting is off, since any account
+// may have given a private file of the sysop's a name in it.
+NameGuard systemGuardsNames() {
     int fd = openAtRetrying(AT_FDCWD, "/proc/sys/fs/protected_hardlinks", O_RDONLY);
     if (fd < 0) {
-        return true;
+        return NameGuard::unknown;
     }
-    char setting = '1';
+    char setting = 0;
     ssize_t got = retryInterrupted([&] { return ::read(fd, &setting, 1); });
     ::close(fd);
-    return got != 1 || setting != '0';
+    if (got != 1 || setting < '0' || setting > '9') {
+        return NameGuard::unknown;
+    }
+    return setting == '0' ? NameGuard::unguarded : NameGuard::guarded;
 }
 
 FileKind kindOf(const struct stat& status) {
@@ -188,14 +191,19 @@ FileKind kindOf(const struct stat& status) {
 }
 
 // What the rules need to know of the entry whose status is `status`, in the
-// folder whose status is `folder`.
-FoundFile describe(const struct stat& status, const struct stat& folder) {
+// folder whose status is `folder`, found at `place`.
+FoundFile describe(const struct stat& status, const struct stat& folder, const Place& place) {
     FoundFile file;
     file.kind = kindOf(status);
     file.links = static_cast<std::uint32_t>(status.st_nlink);
     file.writeBits = (status.st_mode & 0222) != 0;
     file.readByRun = file.kind != FileKind::missing && openForReadingNow(status);
     file.ownership = ownershipOf(status, folder);
+    // What a link of /proc leads to is a file the process holds open
+    // already, one its starter handed it (/dev/stdout): its own.
+    if (place.procLink) {
+        file.ownership.owner = file.ownership.run;
+    }
     if (file.links > 1 && file.kind != FileKind::directory && file.ownership.folderShared) {
         file.ownership.namesGuarded = systemGuardsNames();
     }
@@ -217,14 +225,142 @@ int openWithoutWaiting(const Place& place, int access) {
                           access | noFollowFor(place) | O_NONBLOCK | O_NOCTTY);
 }
 
+// -- Waiting for a FIFO's other end -----------------------------------------
+// The other end may never come. A run with a terminal waits for it until a
+// Ctrl-C; a run with none (cron, a service) has no one to end the wait, and
+// would hold the daily job for good, so all its waits on FIFOs together end
+// after fifoWaitBoundSeconds, with ETIMEDOUT. Its FIFOs stay open without
+// waiting (O_NONBLOCK), and each read or write that would wait polls for
+// what is left of the bound.
+
+/// How long, in all, a run with no terminal waits for FIFOs: far more than
+/// a program feeding the quip file or taking the bulletin needs.
+constexpr long fifoWaitBoundSeconds = 60;
+
+// Whether the process has a terminal, whose user can end a wait with Ctrl-C.
+bool hasTerminal() {
+    static int known = -1;
+    if (known < 0) {
+        int fd = openAtRetrying(AT_FDCWD, "/dev/tty", O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        known = fd >= 0 ? 1 : 0;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    return known == 1;
+}
+
+// The end of the bound, set at the first wait.
+timespec fifoDeadline{};
+bool fifoDeadlineSet = false;
+
+// What is left of the bound, in `left`; nullptr for a run that waits for
+// good (one with a terminal).
+const timespec* timeLeft(timespec& left) {
+    if (hasTerminal()) {
+        return nullptr;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (!fifoDeadlineSet) {
+        fifoDeadline = now;
+        fifoDeadline.tv_sec += fifoWaitBoundSeconds;
+        fifoDeadlineSet = true;
+    }
+    left.tv_sec = fifoDeadline.tv_sec - now.tv_sec;
+    left.tv_nsec = fifoDeadline.tv_nsec - now.tv_nsec;
+    if (left.tv_nsec < 0) {
+        left.tv_nsec += 1'000'000'000;
+        --left.tv_sec;
+    }
+    if (left.tv_sec < 0) {
+        left = {};
+    }
+    return &left;
+}
+
+// Whether a FIFO's descriptor stays open without waiting: in a run with
+// no terminal, so that its waits keep to the bound.
+bool waitsBounded(const struct stat& status) {
+    return S_ISFIFO(status.st_mode) && !hasTerminal();
+}
+
+// Waits until `fd` is ready for `events` (POLLIN, POLLOUT), or the bound
+// ends. SIGINT is held off from the look at a noted Ctrl-C until ppoll
+// waits, so that one coming in between still ends the wait. With `fd` -1,
+// waits a moment (`pause`) instead. Gives 0, or -1 with errno set (EINTR
+// for a Ctrl-C, ETIMEDOUT at the end of the bound).
+int waitOn(int fd, short events, const timespec* pause = nullptr) {
+    sigset_t held;
+    sigset_t before;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigprocmask(SIG_BLOCK, &held, &before);
+    int result = -1;
+    for (;;) {
+        result = -1;
+        if (interruptPending()) {
+            errno = EINTR;
+            break;
+        }
+        timespec left{};
+        const timespec* bound = timeLeft(left);
+        if (bound != nullptr && left.tv_sec == 0 && left.tv_nsec == 0) {
+            refusalNote.waitGivenUp = true;
+            errno = ETIMEDOUT;
+            break;
+        }
+        if (pause != nullptr &&
+            (bound == nullptr || pause->tv_sec < bound->tv_sec ||
+             (pause->tv_sec == bound->tv_sec && pause->tv_nsec < bound->tv_nsec))) {
+            bound = pause;
+        }
+        pollfd wanted{fd, events, 0};
+        result = ::ppoll(&wanted, fd < 0 ? 0 : 1, bound, &before);
+        if (result > 0 || (result == 0 && pause != nullptr)) {
+            result = 0;
+            break;
+        }
+        if (result < 0 && errno != EINTR) {
+            break;
+        }
+    }
+    int error = errno;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    errno = error;
+    return result < 0 ? -1 : 0;
+}
+
+// Notes that the wait on the FIFO `entry` was given up.
+void noteGivenUp(const char* entry) {
+    std::size_t length = strnlen(entry, NAME_MAX);
+    std::memcpy(refusalNote.entry, entry, length);
+    refusalNote.entry[length] = '\0';
+    refusalNote.waitGivenUp = true;
+    refusalNote.kind = 'p';
+}
+
 // Opens `place` again to write, waiting for a FIFO's reader, unless a
-// Ctrl-C has come already.
+// Ctrl-C has come already. With the bound, the FIFO is asked again every
+// little while, since no call waits for a reader with a bound of its own.
 int openWaitingToWrite(const Place& place) {
     if (interruptPending()) {
         errno = EINTR;
         return -1;
     }
-    return openAtRetrying(place.folder, place.name, O_WRONLY | noFollowFor(place) | O_NOCTTY);
+    if (hasTerminal()) {
+        return openAtRetrying(place.folder, place.name, O_WRONLY | noFollowFor(place) | O_NOCTTY);
+    }
+    constexpr timespec pause{0, 20'000'000};
+    for (;;) {
+        if (waitOn(-1, 0, &pause) != 0) {
+            return -1;
+        }
+        int fd = openWithoutWaiting(place, O_WRONLY);
+        if (fd >= 0 || errno != ENXIO) {
+            return fd;
+        }
+    }
 }
 
 // Makes `fd`'s reads and writes wait again, as a FIFO's and a device's do.
@@ -242,46 +378,20 @@ int checkOpened(int fd, const struct stat& looked, struct stat& status) {
     return sameFile(status, looked) ? 0 : EACCES;
 }
 
-// Waits until the FIFO `fd`, opened without waiting, has a writer's bytes to
-// read or its end, as the open that waits for a writer would have. The wait
-// is on the descriptor itself, not on a second open of the name: a writer
-// that has come and gone already has left its bytes in the FIFO, and a new
-// open would wait for another one for good. SIGINT is held off from the
-// look at a noted Ctrl-C until ppoll waits, so that one coming in between
-// still ends the wait. Gives 0, or -1 with errno set (EINTR for a Ctrl-C).
-int waitForWriter(int fd) {
-    sigset_t held;
-    sigset_t before;
-    sigemptyset(&held);
-    sigaddset(&held, SIGINT);
-    sigprocmask(SIG_BLOCK, &held, &before);
-    int result = -1;
-    for (;;) {
-        if (interruptPending()) {
-            errno = EINTR;
-            break;
-        }
-        pollfd wanted{fd, POLLIN, 0};
-        result = ::ppoll(&wanted, 1, nullptr, &before);
-        if (result >= 0 || errno != EINTR) {
-            break;
-        }
-    }
-    int error = errno;
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-    errno = error;
-    return result < 0 ? -1 : 0;
-}
-
 // A FIFO opened without waiting may have no writer yet, and reads from it
-// would end at once: it waits for one first. Then, as a device opened so,
-// its reads are made to wait again. Gives the descriptor to read, or -1 with
-// errno set; `fd` is closed on failure.
+// would end at once: it waits until one has bytes to read or has come and
+// gone, as the open that waits for a writer would have. The wait is on the
+// descriptor itself, not on a second open of the name: a writer that has
+// come and gone already has left its bytes in the FIFO, and a new open
+// would wait for another one for good. Then, as a device opened so, its
+// reads are made to wait again, but in a run whose waits keep to the
+// bound. Gives the descriptor to read, or -1 with errno set; `fd` is closed
+// on failure.
 int readyToRead(int fd, const struct stat& status) {
-    if (S_ISFIFO(status.st_mode) && waitForWriter(fd) != 0) {
+    if (S_ISFIFO(status.st_mode) && waitOn(fd, POLLIN) != 0) {
         return giveUp(fd, errno);
     }
-    if (!S_ISREG(status.st_mode) && waitAgain(fd) != 0) {
+    if (!S_ISREG(status.st_mode) && !waitsBounded(status) && waitAgain(fd) != 0) {
         return giveUp(fd, errno);
     }
     return fd;
@@ -308,8 +418,14 @@ int acceptForReading(int fd, const Place& place, const struct stat& looked, Open
     if (error == 0) {
         error = statFolder(place.folder, folder);
     }
-    if (error == 0 && refusalToRead(describe(status, folder)) != 0) {
-        error = EACCES;
+    if (error == 0) {
+        FoundFile file = describe(status, folder, place);
+        if (refusalToRead(file) != 0) {
+            if (Distrust why = distrustOf(file); why != Distrust::none) {
+                noteRefusal(why, status, place.name);
+            }
+            error = EACCES;
+        }
     }
     if (error != 0) {
         return giveUp(fd, error);
@@ -320,6 +436,8 @@ int acceptForReading(int fd, const Place& place, const struct stat& looked, Open
     fd = readyToRead(fd, status);
     if (fd >= 0) {
         rememberReading(fd, status);
+    } else if (errno == ETIMEDOUT) {
+        noteGivenUp(place.name);
     }
     return fd;
 }
@@ -529,7 +647,7 @@ int gatherFacts(const Target& target, WriteFacts& facts) {
     if (int error = statFolder(target.place.folder, folder); error != 0) {
         return error;
     }
-    facts.file = describe(target.status, folder);
+    facts.file = describe(target.status, folder, target.place);
     // What a link of /proc names is no entry of a folder to replace.
     facts.file.writtenThrough = target.place.procLink;
     if (facts.file.kind != FileKind::missing &&
@@ -578,6 +696,9 @@ int openInPlace(const Target& target) {
     if (fd < 0 && errno == ELOOP) {
         errno = EACCES; // a link put there since it was looked at
     }
+    if (fd < 0 && errno == ETIMEDOUT) {
+        noteGivenUp(target.place.name);
+    }
     if (fd < 0) {
         return -1;
     }
@@ -586,6 +707,7 @@ int openInPlace(const Target& target) {
         return giveUp(fd, error);
     }
     int ready = S_ISREG(status.st_mode) ? retryUnlessInterrupted([&] { return ::ftruncate(fd, 0); })
+                : waitsBounded(status)  ? 0
                                         : waitAgain(fd);
     return ready == 0 ? fd : giveUp(fd, errno);
 }
@@ -632,6 +754,7 @@ std::uint8_t putInPlace(int fd) {
 } // namespace
 
 std::uint8_t hostEnterFolder(const char* path) {
+    refusalNote = {};
     Place place;
     struct stat status;
     int error = 0;
@@ -719,6 +842,7 @@ namespace {
 
 HostOpen openExisting(const char* name, std::uint8_t* scratch, std::size_t scratchSize,
                       OpenFor purpose) {
+    refusalNote = {};
     Place place;
     int fd = -1;
     char variant[NAME_MAX + 1];
@@ -760,6 +884,7 @@ HostOpen hostOpenToLook(const char* name, std::uint8_t* scratch, std::size_t scr
 }
 
 HostOpen hostCreate(const char* name, std::uint8_t* scratch, std::size_t scratchSize) {
+    refusalNote = {};
     Target target;
     WriteFacts facts;
     int error = locate(name, target, scratch, scratchSize);
@@ -784,6 +909,9 @@ HostOpen hostCreate(const char* name, std::uint8_t* scratch, std::size_t scratch
         plan = planWrite(facts);
     }
     if (plan.way == WriteWay::refuse) {
+        if (Distrust why = distrustOf(facts.file); why != Distrust::none) {
+            noteRefusal(why, target.status, target.place.name);
+        }
         closeFolder(target.place.folder);
         return {HostFile::none, plan.code};
     }
@@ -796,7 +924,11 @@ HostOpen hostCreate(const char* name, std::uint8_t* scratch, std::size_t scratch
 }
 
 HostRead hostRead(HostFile file, std::uint8_t* into, std::size_t size) {
+    // A FIFO left open without waiting is waited on here, within the bound.
     ssize_t got = retryUnlessInterrupted([&] { return ::read(descriptor(file), into, size); });
+    while (got < 0 && errno == EAGAIN && waitOn(descriptor(file), POLLIN) == 0) {
+        got = retryUnlessInterrupted([&] { return ::read(descriptor(file), into, size); });
+    }
     if (got < 0) {
         return {0, ioCodeForErrno(errno, IoDirection::reading)};
     }
@@ -808,7 +940,15 @@ HostWrite hostWrite(HostFile file, const std::uint8_t* bytes, std::size_t size) 
     // stores it or tells why not (a full disk gives ENOSPC, hence 101).
     StoreResult result = storeAll(
         [file](const std::uint8_t* from, std::size_t count) {
-            return retryUnlessInterrupted([&] { return ::write(descriptor(file), from, count); });
+            auto put = [&] {
+                return retryUnlessInterrupted(
+                    [&] { return ::write(descriptor(file), from, count); });
+            };
+            ssize_t stored = put();
+            while (stored < 0 && errno == EAGAIN && waitOn(descriptor(file), POLLOUT) == 0) {
+                stored = put();
+            }
+            return stored;
         },
         bytes, size);
     if (result.stored == size) {
@@ -855,4 +995,113 @@ std::uint8_t hostClose(HostFile file) {
         return ioCodeForErrno(errno, IoDirection::writing);
     }
     return 0;
+}
+
+namespace {
+
+// Words built into a buffer of their own, cut to fit.
+struct Words {
+    char text[768];
+    std::size_t length = 0;
+
+    void add(const char* more) {
+        for (; *more != '\0' && length + 1 < sizeof text; ++more) {
+            text[length++] = *more;
+        }
+        text[length] = '\0';
+    }
+
+    void addNumber(std::uint32_t value) {
+        char digits[12];
+        std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(value));
+        add(digits);
+    }
+
+    // A name as the words show it: printable ASCII as it is, any other byte
+    // (a control, an escape, a byte of UTF-8 such as a bidirectional
+    // control) as \xNN, so that no name planted in a folder sends the
+    // terminal a control of its own.
+    void addName(const char* name) {
+        add("'");
+        for (const char* at = name; *at != '\0'; ++at) {
+            auto byte = static_cast<unsigned char>(*at);
+            if (byte >= 0x20 && byte < 0x7f && byte != '\\' && byte != '\'') {
+                char one[2] = {static_cast<char>(byte), '\0'};
+                add(one);
+            } else {
+                char escaped[5];
+                std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+                add(escaped);
+            }
+        }
+        add("'");
+    }
+
+    void addAccount(std::uint32_t account) {
+        add("account ");
+        addNumber(account);
+    }
+};
+
+Words refusalWords;
+
+const char* kindWords(char kind) {
+    return kind == 'p' ? "a FIFO" : kind == 's' ? "a socket" : "a device";
+}
+
+} // namespace
+
+const char* hostRefusalWords() {
+    const RefusalNote& note = refusalNote;
+    Words& words = refusalWords;
+    words = {};
+    words.text[0] = '\0';
+    if (note.why == Distrust::none && !note.waitGivenUp) {
+        return words.text;
+    }
+    if (note.entry[0] != '\0') {
+        words.addName(note.entry);
+        words.add(": ");
+    }
+    if (note.waitGivenUp) {
+        words.add("no program came to the other end of the FIFO in ");
+        words.addNumber(static_cast<std::uint32_t>(fifoWaitBoundSeconds));
+        words.add(" seconds, and with no terminal no one can end the wait: given up");
+        return words.text;
+    }
+    const char* what = note.why == Distrust::linkOfAnother   ? "a symbolic link"
+                       : note.why == Distrust::nodeOfAnother ? kindWords(note.kind)
+                                                             : "a file of several names";
+    words.add(what);
+    switch (note.why) {
+    case Distrust::linkOfAnother:
+    case Distrust::nodeOfAnother:
+    case Distrust::namesOfAnother:
+        words.add(note.why == Distrust::namesOfAnother ? " owned by " : " made by ");
+        words.addAccount(note.owner);
+        words.add(", and a run trusts only its own account's (");
+        words.addAccount(note.run);
+        words.add(") and root's: ");
+        words.add(note.why == Distrust::linkOfAnother   ? "make the link as "
+                  : note.why == Distrust::nodeOfAnother ? "make it as "
+                                                        : "give it one name, or own it as ");
+        words.addAccount(note.run);
+        words.add(note.why == Distrust::nodeOfAnother ? ", or put a file in its place"
+                                                      : ", or copy the file in its place");
+        break;
+    case Distrust::namesUnguarded:
+        words.add(" in a folder that other accounts may write, where the system lets any "
+                  "account give a file a name (fs.protected_hardlinks is 0): copy the file in "
+                  "its place, or set fs.protected_hardlinks to 1");
+        break;
+    case Distrust::namesUnknown:
+        words.add(" in a folder that other accounts may write, and whether the system lets "
+                  "any account give a file a name cannot be read (/proc/sys/fs/"
+                  "protected_hardlinks): copy the file in its place, or let the run read that "
+                  "setting");
+        break;
+    case Distrust::none:
+        break;
+    }
+    return words.text;
 }

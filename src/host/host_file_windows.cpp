@@ -562,3 +562,9 @@ std::uint8_t hostClose(HostFile file) {
     }
     return 0;
 }
+
+// The rules know no owners here: nothing is refused for want of trust, and
+// no FIFO is waited on.
+const char* hostRefusalWords() {
+    return "";
+}

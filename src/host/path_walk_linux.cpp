@@ -27,6 +27,23 @@ void moveTo(Place& place, int folder) {
 
 } // namespace
 
+RefusalNote refusalNote;
+
+void noteRefusal(Distrust why, const struct stat& status, const char* entry) {
+    refusalNote = {};
+    refusalNote.why = why;
+    refusalNote.owner = status.st_uid;
+    refusalNote.run = ::geteuid();
+    refusalNote.links = static_cast<std::uint32_t>(status.st_nlink);
+    refusalNote.kind = S_ISFIFO(status.st_mode)                             ? 'p'
+                       : S_ISSOCK(status.st_mode)                           ? 's'
+                       : S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ? 'd'
+                                                                            : 0;
+    std::size_t length = strnlen(entry, NAME_MAX);
+    std::memcpy(refusalNote.entry, entry, length);
+    refusalNote.entry[length] = '\0';
+}
+
 int currentFolder() {
     return current;
 }
@@ -112,11 +129,11 @@ int openRoot() {
     }
 }
 
-// Puts the text of the link open as `link` in front of what is left of the
-// walk, if the run trusts the link (file_rules.h); an absolute text starts
-// again from the root. Gives 0 or an errno: EACCES for a link not trusted,
-// or one that is no longer a link.
-int spliceLink(Place& place, Walk& walk, int link) {
+// Puts the text of the link `name` open as `link` in front of what is left
+// of the walk, if the run trusts the link (file_rules.h); an absolute text
+// starts again from the root. Gives 0 or an errno: EACCES for a link not
+// trusted, or one that is no longer a link.
+int spliceLink(Place& place, Walk& walk, int link, const char* name) {
     struct stat linkStatus;
     struct stat folderStatus;
     if (statRetrying(link, linkStatus) != 0) {
@@ -132,6 +149,7 @@ int spliceLink(Place& place, Walk& walk, int link) {
         return error;
     }
     if (!followsLink(ownershipOf(linkStatus, folderStatus))) {
+        noteRefusal(Distrust::linkOfAnother, linkStatus, name);
         return EACCES;
     }
     char text[PATH_MAX];
@@ -219,7 +237,7 @@ int enterFolder(Place& place, Walk& walk, const Part& part) {
         return 0;
     }
     if (error == 0) {
-        error = S_ISLNK(status.st_mode) ? spliceLink(place, walk, fd) : ENOTDIR;
+        error = S_ISLNK(status.st_mode) ? spliceLink(place, walk, fd, inner.name) : ENOTDIR;
     }
     ::close(fd);
     return error;
@@ -257,7 +275,7 @@ LastPart takeLast(Place& place, Walk& walk, struct stat& status, int& error) {
         error = errno;
         return LastPart::ends;
     }
-    error = spliceLink(place, walk, link);
+    error = spliceLink(place, walk, link, place.name);
     ::close(link);
     return error == 0 ? LastPart::leadsOn : LastPart::ends;
 }

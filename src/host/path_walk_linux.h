@@ -71,6 +71,23 @@ inline int noFollowFor(const Place& place) {
     return place.procLink ? 0 : O_NOFOLLOW;
 }
 
+/// What the host last refused for want of trust, or gave up waiting on,
+/// for the words of hostRefusalWords.
+struct RefusalNote {
+    Distrust why = Distrust::none;
+    bool waitGivenUp = false; ///< a FIFO's other end did not come in time
+    std::uint32_t owner = 0;  ///< the entry's owner
+    std::uint32_t run = 0;    ///< the run's own user
+    std::uint32_t links = 0;  ///< the entry's names
+    char kind = 0;            ///< 'p' a FIFO, 's' a socket, 'd' a device; else 0
+    char entry[NAME_MAX + 1] = {};
+};
+extern RefusalNote refusalNote;
+
+/// Notes that the entry `entry`, whose status is `status`, was refused for
+/// `why`.
+void noteRefusal(Distrust why, const struct stat& status, const char* entry);
+
 /// Names `place`'s entry `name` (`length` bytes). Gives 0, or ENAMETOOLONG.
 int setName(Place& place, const char* name, std::size_t length);
 int setName(Place& place, const char* name);

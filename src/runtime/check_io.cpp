@@ -10,6 +10,7 @@
 namespace {
 
 void (*consoleCloser)() = nullptr;
+void (*reportNote)() = nullptr;
 
 // Segments group the sites by module; the offsets only need to be distinct.
 constexpr auto locations = std::to_array<SiteLocation>({
@@ -85,6 +86,10 @@ void setConsoleCloser(void (*closeConsole)()) {
     consoleCloser = closeConsole;
 }
 
+void setReportNote(void (*note)()) {
+    reportNote = note;
+}
+
 void haltWithReport(std::uint8_t code, Site site) {
     // Closing the console acts on a pending Ctrl-Break, which ends the run
     // with 255 and no report; so it comes first.
@@ -98,5 +103,8 @@ void haltWithReport(std::uint8_t code, Site site) {
     }
     std::array<std::uint8_t, reportLength> report = formatReport(code, site);
     writeStandardOutput(report.data(), report.size());
+    if (reportNote != nullptr) {
+        reportNote();
+    }
     endProcess(code);
 }

@@ -44,6 +44,11 @@ void checkIo(Site site);
 /// the run, as a pending Ctrl-Break does, with no report.
 void setConsoleCloser(void (*closeConsole)());
 
+/// How the operator gets words beside the report: `note`, when set, is
+/// called after the report is written, to write to standard error why the
+/// file was refused. The report itself stays one line on standard output.
+void setReportNote(void (*note)());
+
 /// The report's first words for `code`, "Runtime error 162", before its
 /// site: what the companions say a run would report.
 inline constexpr std::size_t runtimeErrorLength = 17;

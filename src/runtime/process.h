@@ -15,5 +15,8 @@ void startProcess();
 /// is nowhere left to report it.
 void writeStandardOutput(const std::uint8_t* bytes, std::size_t size);
 
+/// Writes all `size` bytes to standard error, as writeStandardOutput does.
+void writeStandardError(const std::uint8_t* bytes, std::size_t size);
+
 /// Ends the process with exit status `status`.
 [[noreturn]] void endProcess(std::uint8_t status);

@@ -32,6 +32,10 @@ void writeStandardOutput(const std::uint8_t* bytes, std::size_t size) {
     storeAll(STDOUT_FILENO, bytes, size);
 }
 
+void writeStandardError(const std::uint8_t* bytes, std::size_t size) {
+    storeAll(STDERR_FILENO, bytes, size);
+}
+
 void endProcess(std::uint8_t status) {
     std::exit(status);
 }

@@ -10,10 +10,12 @@
 // handles gets none reused by its files: there is nothing to ready.
 void startProcess() {}
 
-void writeStandardOutput(const std::uint8_t* bytes, std::size_t size) {
+namespace {
+
+void writeStandard(DWORD which, const std::uint8_t* bytes, std::size_t size) {
     // Without a standard output (a program started detached) there is
     // nowhere to report to; a failed write is ignored for the same reason.
-    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    HANDLE output = GetStdHandle(which);
     if (output == nullptr || output == INVALID_HANDLE_VALUE) {
         return;
     }
@@ -27,6 +29,16 @@ void writeStandardOutput(const std::uint8_t* bytes, std::size_t size) {
         }
         written += count;
     }
+}
+
+} // namespace
+
+void writeStandardOutput(const std::uint8_t* bytes, std::size_t size) {
+    writeStandard(STD_OUTPUT_HANDLE, bytes, size);
+}
+
+void writeStandardError(const std::uint8_t* bytes, std::size_t size) {
+    writeStandard(STD_ERROR_HANDLE, bytes, size);
 }
 
 void endProcess(std::uint8_t status) {

@@ -61,7 +61,9 @@ bool fillBuffer(LineFile& file) {
     }
     std::size_t want = file.bufferFill == 0 ? lineFileFirstReadSize : sizeof file.buffer;
     file.bufferStart += file.bufferFill;
-    HostRead got = hostRead(file.handle, file.buffer, want);
+    std::uint64_t room = lineFileReadLimit - file.bufferStart;
+    want = room < want ? static_cast<std::size_t>(room) : want;
+    HostRead got = want == 0 ? HostRead{0, 0} : hostRead(file.handle, file.buffer, want);
     file.bufferPos = 0;
     file.bufferFill = static_cast<std::uint32_t>(got.count);
     file.lastReadFull = got.count == want;

@@ -27,6 +27,12 @@ inline constexpr std::size_t lineFileBufferSize = 128 * 1024;
 inline constexpr std::size_t lineFileFirstReadSize = 16 * 1024;
 static_assert(lineFileFirstReadSize <= lineFileBufferSize);
 
+/// How much of a file is read at most: 1 GiB, far above any real quip file.
+/// What lies beyond counts as after the end, as in a file that ends there,
+/// so that a file of endless or planted bytes (a sparse file of terabytes)
+/// costs a run a second or two, not hours.
+inline constexpr std::uint64_t lineFileReadLimit = std::uint64_t{1} << 30;
+
 /// Code page 437 control bytes that shape a text file.
 inline constexpr std::uint8_t carriageReturn = 13;
 inline constexpr std::uint8_t lineFeed = 10;

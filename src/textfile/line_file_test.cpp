@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -130,6 +131,45 @@ TEST_F(LineFileTest, TheReadOffsetIsWhereTheNextLineStarts) {
         close(file);
     }
     EXPECT_EQ(pendingIoCode(), 0);
+}
+
+// Past the read limit the text has ended, as in a file that ends there: a
+// line that starts before it and runs on past it ends at the limit, and
+// what lies beyond is never read. The file is sparse: holes cost no disk.
+TEST_F(LineFileTest, WhatLiesPastTheReadLimitIsAfterTheEnd) {
+    struct Case {
+        const char* name;
+        std::uint64_t at; ///< where "X\r\nnext\r\n" is written, after a line of NULs
+        std::vector<std::string> lines;
+        std::uint64_t endOffset;
+    };
+    const std::string nuls(80, '\0');
+    const Case cases[] = {
+        {"before the limit", lineFileReadLimit - 16, {nuls, "next", ""}, lineFileReadLimit - 7},
+        {"at the limit", lineFileReadLimit, {nuls, "", ""}, lineFileReadLimit},
+        {"far past it", lineFileReadLimit * 4, {nuls, "", ""}, lineFileReadLimit},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove("QUIPZ.TXT");
+        writeFile("QUIPZ.TXT", "");
+        const std::string tail = "X\r\nnext\r\n";
+        std::filesystem::resize_file("QUIPZ.TXT", c.at);
+        {
+            std::FILE* out = std::fopen("QUIPZ.TXT", "r+b");
+            ASSERT_NE(out, nullptr);
+            ASSERT_EQ(std::fseek(out, 0, SEEK_END), 0);
+            ASSERT_EQ(std::fwrite(tail.data(), 1, tail.size(), out), tail.size());
+            std::fclose(out);
+        }
+        bindName(file, "QUIPZ.TXT");
+        openForReading(file);
+        for (std::size_t i = 0; i < c.lines.size(); ++i) {
+            EXPECT_EQ(text(readLine(file, 80)), c.lines[i]) << c.name << ", read " << i + 1;
+        }
+        EXPECT_EQ(readOffset(file), c.endOffset) << c.name;
+        EXPECT_EQ(pendingIoCode(), 0) << c.name;
+        close(file);
+    }
 }
 
 TEST_F(LineFileTest, ReadingTakesAtMostMaxLength) {
