@@ -798,8 +798,12 @@ TEST_F(FaultTest, AFileRenamedOverTheNameBetweenTheLookAndTheOpenIsRefused) {
 // makes such a root in a private mount namespace and runs the program
 // chrooted there, so nothing outside the test changes.
 TEST_F(FaultTest, AnAbsoluteLinkLeadsFromTheRootNotFromAMountUnderIt) {
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "needs root, to mount in a namespace of its own and chroot";
+    // Root mounts in a mount namespace of its own; another user in a user
+    // namespace too, where the system lets one make it.
+    const std::string unshare =
+        geteuid() == 0 ? "unshare -m --propagation private" : "unshare -rm --propagation private";
+    if (runInDirectory(dir.path(), unshare + " true").status != 0) {
+        GTEST_SKIP() << "needs root, or user namespaces, to mount in a namespace of its own";
     }
     if (underEmulator()) {
         GTEST_SKIP() << "the emulator maps the root to a folder of its own";
@@ -833,7 +837,7 @@ TEST_F(FaultTest, AnAbsoluteLinkLeadsFromTheRootNotFromAMountUnderIt) {
                                "cp QUIPZ.BBS /mnt/bulletin";
     RunResult result = runInDirectory(
         dir.path(),
-        "unshare -m --propagation private sh -c " +
+        unshare + " sh -c " +
             shellQuoted(mounts + " && " + layout + " && chroot root /bin/sh -c " +
                         shellQuoted(inside) + " && cp root/mnt/status root/mnt/bulletin ."));
     ASSERT_EQ(result.status, 0) << result.output;
