@@ -848,7 +848,10 @@ TEST_F(FaultTest, AnAbsoluteLinkLeadsFromTheRootNotFromAMountUnderIt) {
 
 // The replacement gives the new bulletin the old one's mode whole: the
 // set-group-ID bit a board's group shares it by, the set-user-ID and the
-// sticky bit, as well as the permissions.
+// sticky bit, as well as the permissions. A run that is not root loses the
+// set-user-ID bit at its write unless it gives the mode again after it: as
+// root, the test runs it as nobody too, with a copy of the program nobody
+// can reach, in folders of nobody's.
 TEST_F(FaultTest, TheNewBulletinKeepsTheOldOnesSpecialBits) {
     const mode_t modes[] = {02664, 04644, 01644, 06640, 0664};
     auto octal = [](mode_t mode) {
@@ -856,19 +859,38 @@ TEST_F(FaultTest, TheNewBulletinKeepsTheOldOnesSpecialBits) {
         std::snprintf(text, sizeof text, "0%o", static_cast<unsigned>(mode));
         return std::string(text);
     };
+    std::vector<std::string> runners = {"the test's user"};
+    if (geteuid() == 0) {
+        runners.push_back("nobody");
+        std::filesystem::copy_file(binary, dir.path() + "/quipz");
+        chmod((dir.path() + "/quipz").c_str(), 0755);
+        chmod(dir.path().c_str(), 0755);
+    }
     std::vector<Job> jobs;
-    for (mode_t mode : modes) {
-        std::string folder = makeFolder(dir.path(), octal(mode));
-        ASSERT_EQ(chmod((folder + "/QUIPZ.BBS").c_str(), mode), 0);
-        jobs.push_back({folder, command("")});
+    std::vector<std::string> labels;
+    for (const std::string& runner : runners) {
+        for (mode_t mode : modes) {
+            std::string folder = makeFolder(dir.path(), runner.substr(0, 3) + octal(mode));
+            std::string bulletin = folder + "/QUIPZ.BBS";
+            std::string run = command("");
+            if (runner == "nobody") {
+                for (const std::string& name : {folder, bulletin, folder + "/QUIPZ.TXT"}) {
+                    ASSERT_EQ(chown(name.c_str(), 65534, 65534), 0);
+                }
+                run = environment + "setpriv --reuid=65534 --regid=65534 --clear-groups " +
+                      programCommand("../quipz");
+            }
+            ASSERT_EQ(chmod(bulletin.c_str(), mode), 0);
+            jobs.push_back({folder, run});
+            labels.push_back("mode " + octal(mode) + ", run as " + runner);
+        }
     }
     std::vector<RunResult> results = runAll(jobs);
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-        std::string label = "mode " + octal(modes[i]);
-        expectNothingLost(jobs[i].folder, results[i], label, Bulletin::fresh);
+        expectNothingLost(jobs[i].folder, results[i], labels[i], Bulletin::fresh);
         struct stat status {};
         ASSERT_EQ(stat((jobs[i].folder + "/QUIPZ.BBS").c_str(), &status), 0);
-        EXPECT_EQ(status.st_mode & 07777, modes[i]) << label;
+        EXPECT_EQ(status.st_mode & 07777, modes[i % std::size(modes)]) << labels[i];
     }
 }
 

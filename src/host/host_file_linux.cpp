@@ -474,8 +474,10 @@ struct Replacement {
     int descriptor;
     char newName[maxNewFileNameLength + 1];
     char target[NAME_MAX + 1];
+    /// The old file's mode, given to the new one (0 where there was none).
+    mode_t mode;
 };
-Replacement replacement{AT_FDCWD, -1, {}, {}};
+Replacement replacement{AT_FDCWD, -1, {}, {}, 0};
 volatile std::sig_atomic_t replacing = 0;
 bool discardAtExit = false;
 
@@ -675,6 +677,7 @@ int startReplacement(const char* name, const Target& target, std::uint8_t* scrat
         return -1;
     }
     std::memcpy(replacement.target, target.place.name, sizeof replacement.target);
+    replacement.mode = target.status.st_mode & 07777;
     if (!discardAtExit) {
         // Every end of the run goes through exit or a signal handler; this
         // covers the first, the handlers call it themselves.
@@ -721,7 +724,16 @@ std::uint8_t putInPlace(int fd) {
     // lock meanwhile, so that no sweeping run takes the closed file for one
     // left behind.
     int keeper = -1;
-    int failed = retryUnlessInterrupted([&] { return ::fdatasync(fd); });
+    int failed = 0;
+    // A write by a run that is not root takes the set-user-ID bit off the
+    // file (and the set-group-ID bit of one its group may run): the old
+    // file's mode is given again once every byte is in.
+    if ((replacement.mode & (S_ISUID | S_ISGID)) != 0) {
+        failed = retryUnlessInterrupted([&] { return ::fchmod(fd, replacement.mode); });
+    }
+    if (failed == 0) {
+        failed = retryUnlessInterrupted([&] { return ::fdatasync(fd); });
+    }
     if (failed == 0) {
         keeper = retryUnlessInterrupted([&] { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); });
         failed = keeper < 0 ? -1 : 0;
