@@ -42,7 +42,7 @@ bool isBidiControl(const std::uint8_t* at, std::size_t length) {
 // printable ASCII byte, or a UTF-8 character from U+00A0 up that is no
 // bidirectional control. 0 for a byte it may act on or cannot read.
 std::size_t printableLength(const std::uint8_t* at, std::size_t available) {
-    if (at[0] >= 0x20 && at[0] < 0x7F) {
+    if (at[0] < 0x80 && !isControlByte(at[0])) {
         return 1;
     }
     std::size_t length = utf8SequenceLength(at, available);
@@ -154,7 +154,7 @@ std::string commandWord(std::string_view name) {
 std::string quotedText(std::span<const std::uint8_t> bytes) {
     std::string glyphs;
     for (std::uint8_t byte : bytes) {
-        if (byte < 0x20 || byte == 0x7F) {
+        if (isControlByte(byte)) {
             glyphs += static_cast<char>(byte); // escaped below
             continue;
         }

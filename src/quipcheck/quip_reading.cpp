@@ -387,7 +387,7 @@ void findControlBytes(std::uint64_t lineNumber, Bytes text, std::vector<QuipFind
     std::uint64_t controls = 0;
     for (std::size_t at = 0; at < text.size(); ++at) {
         std::uint8_t byte = text[at];
-        if (!((byte < 0x20 && byte != lineFeed) || byte == 0x7F)) {
+        if (!isControlByte(byte) || byte == lineFeed) {
             continue;
         }
         if (controls++ == 0) {

@@ -7,6 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 
+/// Whether a terminal takes `byte` for a control rather than text: the C0
+/// bytes 0x00-0x1F and DEL. Code page 437 has a glyph for each, which a PC's
+/// screen shows, but a board sends them to its callers as they are.
+constexpr bool isControlByte(std::uint8_t byte) {
+    return byte < 0x20 || byte == 0x7F;
+}
+
 /// The glyph of every code page 437 byte. The control bytes 0x01-0x1F and
 /// 0x7F have glyphs of their own on a PC screen, and screen memory shows them;
 /// 0x00 shows as a blank.

@@ -306,10 +306,6 @@ bool isAsciiLetter(char32_t character) {
     return (character >= 'A' && character <= 'Z') || (character >= 'a' && character <= 'z');
 }
 
-bool isControl(char32_t character) {
-    return character < 0x20 || (character >= 0x7F && character <= 0x9F);
-}
-
 const Transliteration* transliterationOf(char32_t character) {
     auto found = std::lower_bound(
         transliterations.begin(), transliterations.end(), character,
@@ -340,7 +336,7 @@ const Letter* letterOf(char32_t character) {
 // bytes, or -1.
 int printableByteOf(char32_t character) {
     int byte = byteOfGlyph(character);
-    return byte >= 0x20 && byte != 0x7F && byte != 0xFF ? byte : -1;
+    return byte >= 0 && !isControlByte(static_cast<std::uint8_t>(byte)) && byte != 0xFF ? byte : -1;
 }
 
 class LineWriter {
@@ -366,7 +362,7 @@ class LineWriter {
             expandTab();
             return true;
         }
-        if (isControl(c)) {
+        if (isControlCharacter(c)) {
             return fail(LineFault::controlCharacter, c);
         }
         if (c < 0x7F) {
@@ -433,7 +429,7 @@ void convertCodePage437(std::span<const std::uint8_t> line, LineWriter& out) {
     for (std::uint8_t byte : line) {
         if (byte == tab) {
             out.expandTab();
-        } else if (byte < 0x20 || byte == 0x7F) {
+        } else if (isControlByte(byte)) {
             out.fail(LineFault::controlCharacter, byte);
             return;
         } else {

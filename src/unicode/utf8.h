@@ -3,6 +3,8 @@
 // none of them takes for UTF-8 what another does not.
 #pragma once
 
+#include "textmode/code_page_437.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -22,6 +24,13 @@ Utf8Lead utf8Lead(std::uint8_t lead);
 /// `available` bytes there, at least 1), or 0: no overlong form, no
 /// surrogate, nothing past U+10FFFF.
 std::size_t utf8SequenceLength(const std::uint8_t* at, std::size_t available);
+
+/// Whether `character` is a control character: a C0 control or DEL
+/// (isControlByte), or a C1 control, U+0080-U+009F.
+constexpr bool isControlCharacter(char32_t character) {
+    return character < 0x80 ? isControlByte(static_cast<std::uint8_t>(character))
+                            : character <= 0x9F;
+}
 
 /// The length of the UTF-8 sequence at the start of `bytes` (not empty) and
 /// its code point, or length 0 when the bytes there are no UTF-8: overlong
