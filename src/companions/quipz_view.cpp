@@ -88,6 +88,9 @@ std::string usageText() {
 constexpr auto pausePrompt = cp437("Press a key to go on");
 
 constexpr int statusStopped = 130; // 128 + SIGINT, as a shell reports Ctrl-C
+// The companions' status 1, which for the view means that what it showed or
+// exported could not be written.
+constexpr int statusNotWritten = statusWarnings;
 
 // Reads the whole file by the run's own file services, up to the bound.
 bool readDisplayFile(const NamedFile& file, std::vector<std::uint8_t>& bytes,
@@ -203,14 +206,14 @@ bool isTheDisplayFile(const std::string& entry,
 int writeExport(const ExportRequest& request, const std::vector<std::uint8_t>& bytes,
                 const std::optional<HostFileIdentity>& displayFile) {
     if (!request.toFile) {
-        return writeToStandardOutput(bytes) ? statusClean : statusWarnings;
+        return writeToStandardOutput(bytes) ? statusClean : statusNotWritten;
     }
     if (!returnToStartFolder()) {
-        return statusWarnings;
+        return statusNotWritten;
     }
     NamedFile file;
     if (!enterFolderOf(request.output, file)) {
-        return statusWarnings;
+        return statusNotWritten;
     }
     std::string shown = quotedName(shownAsFound(file));
     if (isTheDisplayFile(file.entry, displayFile)) {
@@ -225,7 +228,7 @@ int writeExport(const ExportRequest& request, const std::vector<std::uint8_t>& b
     WholeFileWrite wrote = replaceWholeFile(file.entry, bytes);
     if (wrote.code != 0) {
         printError(shown + ": " + failureWords(file.entry, wrote.code, wrote.error));
-        return statusWarnings;
+        return statusNotWritten;
     }
     return statusClean;
 }
@@ -333,7 +336,7 @@ int main(int argc, char** argv) {
     viewClose();
     if (viewOutputError() != 0) {
         printError(std::string("standard output: ") + std::strerror(viewOutputError()));
-        return statusWarnings;
+        return statusNotWritten;
     }
     return whole ? statusClean : statusStopped;
 }
