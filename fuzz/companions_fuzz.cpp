@@ -2,13 +2,15 @@
 // file. The display codes must cover the input exactly, token by token;
 // every format of the export, read back by a reader of the format written
 // here, must give the display file's cells, clears and pauses, so that no
-// byte of the text ever becomes a code; the check must read any file
+// byte of the text ever becomes a code; the web page must hold no markup
+// but its own, and no more than the screen's cells; the check must read any file
 // without a failure, give its findings in the order of their lines, and
 // word them with no byte that a terminal acts on. Any other fault is caught
 // by the sanitizers.
 #include "command/quoting.h"
 #include "displaycode/display_codes.h"
 #include "export/display_export.h"
+#include "fake_console_host.h"
 #include "quipcheck/quip_check.h"
 #include "textmode/code_page_437.h"
 #include "unicode/utf8.h"
@@ -369,6 +371,84 @@ void checkExports(std::span<const std::uint8_t> bytes) {
     }
 }
 
+// The web page, its element alone: after its style, nothing but the
+// page's own tags, character references and text, so that no byte of the
+// file becomes markup; the text UTF-8 with no control but the rows' ends;
+// no more rows than the screen's, no more cells a row than 80.
+void checkHtml(std::span<const std::uint8_t> bytes) {
+    // The screen model's clears, which the fake host keeps for the screen's
+    // own tests.
+    fakeHost.frames.clear();
+    const ExportFormat* format = exportFormatNamed("html");
+    check(format != nullptr, "no html format");
+    ExportSettings settings{{2027, 1, 2}, true};
+    std::vector<std::uint8_t> written = exportDisplayFile(bytes, *format, settings).bytes;
+    std::string page(written.begin(), written.end());
+    constexpr std::string_view styleEnd = "</style>\n";
+    std::size_t start = page.find(styleEnd);
+    check(start != std::string::npos, "a page without its style");
+    std::string_view rest = std::string_view(page).substr(start + styleEnd.size());
+    constexpr std::string_view tags[] = {"<p class=\"quipz-quip\">",
+                                         "<br>",
+                                         "</p>",
+                                         "<pre aria-hidden=\"true\">",
+                                         "<pre>",
+                                         "</pre>",
+                                         "</span>",
+                                         "</div>"};
+    constexpr std::string_view references[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&#39;"};
+    bool inGrid = false;
+    std::size_t rows = 0;
+    std::size_t cells = 0;
+    while (!rest.empty()) {
+        std::size_t length = 0;
+        if (rest.starts_with("<span class=\"")) {
+            length = rest.find("\">");
+            check(length != std::string_view::npos, "a run's tag without its end");
+            std::string classes(rest.substr(13, length - 13));
+            unsigned foreground = 0;
+            unsigned background = 0;
+            char blink[3] = {};
+            int read = std::sscanf(classes.c_str(), "f%u b%u %2s", &foreground, &background, blink);
+            check((read == 2 || (read == 3 && std::string_view(blink) == "k")) && foreground < 16 &&
+                      background < 8 &&
+                      classes == "f" + std::to_string(foreground) + " b" +
+                                     std::to_string(background) + (read == 3 ? " k" : ""),
+                  "a run of other classes than its colours");
+            length += 2;
+        } else if (rest[0] == '<') {
+            for (std::string_view tag : tags) {
+                length = rest.starts_with(tag) ? tag.size() : length;
+            }
+            check(length != 0, "markup that is not the page's own");
+            inGrid = rest.starts_with("<pre") || (inGrid && !rest.starts_with("</pre>"));
+        } else if (rest[0] == '&') {
+            for (std::string_view reference : references) {
+                length = rest.starts_with(reference) ? reference.size() : length;
+            }
+            check(length != 0, "an & that is not one of the page's references");
+            cells += inGrid ? 1 : 0;
+        } else if (rest[0] == '\n') {
+            length = 1;
+            if (inGrid) {
+                check(cells <= 80, "a row of more than 80 cells");
+                ++rows;
+                cells = 0;
+            }
+        } else {
+            const auto* at = reinterpret_cast<const std::uint8_t*>(rest.data());
+            check(at[0] >= 0x20 && at[0] != 0x7F && at[0] != '>' && at[0] != '"' && at[0] != '\'',
+                  "a byte of the text that HTML reads, or a control");
+            length = at[0] < 0x80 ? 1 : utf8SequenceLength(at, rest.size());
+            check(length != 0, "a byte of no UTF-8 character in the page");
+            cells += inGrid ? 1 : 0;
+        }
+        rest = rest.substr(length);
+    }
+    // The line feed after <pre> that the parser drops, then the rows.
+    check(rows <= 1 + 25, "more rows than the screen's");
+}
+
 // The quip file lives in a folder of its own, made once and removed at the
 // end of the run.
 std::string folder;
@@ -412,6 +492,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::span<const std::uint8_t> bytes(data, size);
     scanDisplayCodes(bytes);
     checkExports(bytes);
+    checkHtml(bytes);
     checkAsQuipFile(bytes);
     return 0;
 }
