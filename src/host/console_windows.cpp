@@ -278,11 +278,10 @@ void hostDropTypeAhead() {
 void hostCloseTerminal() {
     AcquireSRWLockExclusive(&drawing);
     if (haveConsole() && shownKnown) {
-        std::size_t row = rowBelowPicture(shown.data(), shownRows, shownClearedAttribute);
-        SetConsoleCursorPosition(output, windowCell(row < windowRows ? row : windowRows - 1, 0));
-        if (row >= windowRows) {
-            // The picture reaches the window's bottom row: the window
-            // scrolls one row for what follows.
+        PictureEnd end =
+            pictureEnd(rowBelowPicture(shown.data(), shownRows, shownClearedAttribute), windowRows);
+        SetConsoleCursorPosition(output, windowCell(end.row, 0));
+        if (end.scrollOneRow) {
             DWORD done = 0;
             WriteConsoleW(output, L"\r\n", 2, &done, nullptr);
         }

@@ -43,3 +43,17 @@ constexpr std::size_t rowBelowPicture(const std::uint8_t* cells, std::size_t row
     }
     return 0;
 }
+
+/// Where the end of a run leaves the cursor on a screen of `rows` rows: at
+/// the start of `rowBelow`, the row below the picture (rowBelowPicture);
+/// where that is past the last row, on the last row, and one line end there
+/// scrolls the screen up a row, so that nothing that follows lands on the
+/// picture. Both the ANSI terminal's end and the Windows console's follow it.
+struct PictureEnd {
+    std::size_t row;
+    bool scrollOneRow;
+};
+constexpr PictureEnd pictureEnd(std::size_t rowBelow, std::size_t rows) {
+    return rowBelow < rows ? PictureEnd{rowBelow, false}
+                           : PictureEnd{rows > 0 ? rows - 1 : 0, true};
+}

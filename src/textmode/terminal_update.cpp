@@ -114,9 +114,9 @@ std::size_t buildTerminalRestore(std::size_t cursorRow, std::size_t cursorColumn
 }
 
 std::size_t buildTerminalEnd(std::size_t rowBelow, TerminalSize terminal, std::uint8_t* out) {
-    bool pastTheBottom = rowBelow >= terminal.rows;
-    std::size_t size = buildTerminalRestore(rowBelow, 0, terminal, out);
-    if (pastTheBottom && terminal.rows > 0) {
+    PictureEnd end = pictureEnd(rowBelow, terminal.rows);
+    std::size_t size = buildTerminalRestore(end.row, 0, terminal, out);
+    if (end.scrollOneRow && terminal.rows > 0) {
         putText(out + size, "\r\n");
         size += 2;
     }
