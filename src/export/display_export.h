@@ -51,16 +51,13 @@ struct ExportedFile {
     std::size_t rows = 0;
 };
 
-/// The display file `file` in `format`: each code of the file as the
-/// format's own, a pause as nothing in ansi and utf8, which have none;
-/// carriage returns and line feeds as they are; every other
-/// byte of the text as its glyph (UTF-8 in utf8, otherwise the byte, or
-/// its textStandIn()), and never as a code of the format: an "@" of the
-/// text in pcboard and a "|" in pipe are followed by a code that sets the
-/// colour the text already has, so that no board reads a code into them,
-/// and a Ctrl-A in ctrl-a is written as its stand-in. The colours are reset
-/// at the end: "ESC[0m" in ansi and utf8, light grey on black in the
-/// others. No SAUCE record: see sauce.h. In html, the web page of the
-/// cells the codes leave on the screen (dialect_html.cpp).
+/// The display file `file` written by `format`'s dialect, without a SAUCE record (sauce.h).
+//
+// Each dialect (dialect_NAME.cpp) writes every code of the file as its
+// own, or nothing where it has none (no pause in ansi and utf8); carriage
+// returns and line feeds as they are; and the text never as a code of the
+// format: a byte that would start one is followed by a code that changes
+// nothing, or written as a stand-in, as is a byte a caller's terminal acts
+// on. Each sets the colours back at the end.
 ExportedFile exportDisplayFile(std::span<const std::uint8_t> file, const ExportFormat& format,
                                const ExportSettings& settings = {});
