@@ -199,4 +199,28 @@ TEST_F(HostileCompanionsTest, TheSysopsOwnSetupsStillWork) {
     }
 }
 
+// A display folder with the setgid bit, writable by the board's group: the
+// sysop's first export makes QUIPZ.ANS readable and writable by the group
+// (there is no old file to take the mode from), so that the neighbour's
+// export the next day replaces it, and the sysop's after that; each keeps
+// the mode and the folder's group. The run's new bulletin there keeps the
+// umask's mode.
+TEST_F(HostileCompanionsTest, ANewOutputInAGroupsSetgidFolderIsTheGroupsToReplace) {
+    Tree tree = makeTree(dir.path() + "/setgid");
+    ASSERT_EQ(chmod(tree.display.c_str(), 02775), 0);
+    const std::string runs[] = {"the sysop's first", "the neighbour's", "the sysop's again"};
+    for (const std::string& label : runs) {
+        const Account& account = label == "the neighbour's" ? accounts->neighbour : accounts->sysop;
+        CapturedRun exported = runCapturing(tree.display, "umask 022 && exec " + as(account) +
+                                                              programCommand(copyOf(viewBinary)) +
+                                                              " --ansi -o QUIPZ.ANS");
+        EXPECT_EQ(exported.status, 0) << label << ": " << exported.errors;
+        struct stat status {};
+        ASSERT_EQ(stat((tree.display + "/QUIPZ.ANS").c_str(), &status), 0) << label;
+        EXPECT_EQ(status.st_mode & 07777, 0664u) << label;
+        EXPECT_EQ(status.st_gid, accounts->gid) << label;
+        EXPECT_EQ(status.st_uid, account.uid) << label;
+    }
+}
+
 } // namespace

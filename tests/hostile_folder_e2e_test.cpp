@@ -593,4 +593,49 @@ TEST_F(HostileFolderTest, ATrustedFifoWithNoOtherEndEndsTheRunAfterTheBound) {
     }
 }
 
+// The new bulletin is private until it is right: created 0600, then given
+// the old one's owner, group and mode, and only then written and renamed
+// into place. Root's run on the sysop's 0640 bulletin is held as it is
+// about to give the new file its owner (the file is root's, 0600: no one
+// else may open it), and as it is about to rename it (the sysop's, the
+// group's, 0640, whole).
+TEST_F(HostileFolderTest, TheNewBulletinIsPrivateUntilItHasItsOwnerAndMode) {
+    struct Hold {
+        const char* at;
+        const char* calls;
+        unsigned uid;
+        mode_t mode;
+    };
+    const Hold holds[] = {
+        {"its owner given", "fchown", 0, 0600},
+        {"its rename", "rename,renameat,renameat2", accounts->sysop.uid, 0640},
+    };
+    for (const Hold& hold : holds) {
+        Tree tree = makeTree(dir.path() + "/" + hold.calls[0] + "/tree", Folder::groupWritable);
+        addSysopsFiles(tree, true, true);
+        own(tree.display + "/QUIPZ.BBS", accounts->sysop.uid, accounts->gid, 0640);
+        HeldRun run(tree.display, "", hold.calls, runCommand(RunAs::root), "", HeldAt::entry);
+        ASSERT_TRUE(run.held()) << hold.at << ": never held";
+        std::string newFile;
+        for (const std::string& name : entries(tree.display)) {
+            if (name.rfind(".QUIPZ.BBS.", 0) == 0) {
+                newFile = tree.display + "/" + name;
+            }
+        }
+        ASSERT_FALSE(newFile.empty()) << hold.at << ": no new file";
+        struct stat status {};
+        ASSERT_EQ(stat(newFile.c_str(), &status), 0) << hold.at;
+        EXPECT_EQ(status.st_mode & 07777, hold.mode) << hold.at;
+        EXPECT_EQ(status.st_uid, hold.uid) << hold.at;
+        if (hold.uid != 0) {
+            EXPECT_EQ(status.st_gid, accounts->gid) << hold.at;
+            EXPECT_TRUE(isWholeBulletin(readText(newFile))) << hold.at;
+        }
+        EXPECT_EQ(run.finish(), 0) << hold.at;
+        ASSERT_EQ(stat((tree.display + "/QUIPZ.BBS").c_str(), &status), 0) << hold.at;
+        EXPECT_EQ(status.st_mode & 07777, 0640u) << hold.at;
+        EXPECT_EQ(status.st_uid, accounts->sysop.uid) << hold.at;
+    }
+}
+
 } // namespace

@@ -68,6 +68,8 @@ std::optional<HostFileIdentity> identityOfEntry(const std::string& entry) {
 
 WholeFileWrite replaceWholeFile(const std::string& entry, std::span<const std::uint8_t> bytes) {
     static std::uint8_t scratch[lineFileBufferSize];
+    // An output new in a group's setgid folder is the group's to replace.
+    hostGroupSharesNewFiles();
     errno = 0;
     HostOpen created = hostCreate(entry.c_str(), scratch, sizeof scratch);
     if (created.code != 0) {

@@ -97,9 +97,18 @@ HostOpen hostOpenToLook(const char* name, std::uint8_t* scratch, std::size_t scr
 /// run may not create in), the file is cut to length 0 here and written in
 /// place. A file open for reading (through any link) is refused with code 5,
 /// as is a file whose permissions forbid writing, and a link or a file of
-/// several names that the rules of file_rules.h do not trust. One file is
-/// written at a time.
+/// several names that the rules of file_rules.h do not trust, a FIFO,
+/// socket or device too. The new file is private (0600) until it has its
+/// owner, group and mode: the old file's, or for a new name the umask's (see
+/// hostGroupSharesNewFiles). One file is written at a time.
 HostOpen hostCreate(const char* name, std::uint8_t* scratch, std::size_t scratchSize);
+
+/// From now on, a new file that hostCreate makes with no old file to take
+/// its mode from, in a setgid folder that its group may write, is made
+/// readable and writable by that group, as a shared repository's files are,
+/// so that the group's other accounts can replace it next time. For the
+/// companions' outputs; a run's new bulletin keeps the umask's mode.
+void hostGroupSharesNewFiles();
 
 /// Reads up to `size` bytes.
 HostRead hostRead(HostFile file, std::uint8_t* into, std::size_t size);

@@ -551,7 +551,12 @@ int createNewFile(int folder, const char* target, struct stat& status) {
         makeNewFileName(replacement.newName, target, state);
         replacement.folder = folder;
         replacing = 1;
-        int fd = openAtRetrying(folder, replacement.newName, O_WRONLY | O_CREAT | O_EXCL);
+        // Private until it is given its owner, group and mode: no other
+        // account may open it in between and read what is written later.
+        int fd = retryUnlessInterrupted([&] {
+            return ::openat(folder, replacement.newName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                            0600);
+        });
         if (fd < 0) {
             replacing = 0;
             if (errno == EEXIST) {
@@ -583,6 +588,27 @@ int createNewFile(int folder, const char* target, struct stat& status) {
     }
     errno = EEXIST;
     return -1;
+}
+
+// Whether a new file with no old one to take its mode from is made
+// readable and writable by the group of a setgid folder the group may write
+// (hostGroupSharesNewFiles).
+bool groupSharesNewFiles = false;
+
+// The mode a new file with no old one gets: what creating it with 0666 under
+// the process's umask would have given, and, where the companions ask it, in
+// a setgid folder its group may write, readable and writable by that group,
+// so that the group's other accounts can replace it.
+mode_t newFileMode(int folder) {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode_t mode = 0666 & ~mask;
+    struct stat folderStatus;
+    if (groupSharesNewFiles && statFolder(folder, folderStatus) == 0 &&
+        (folderStatus.st_mode & S_ISGID) != 0 && (folderStatus.st_mode & S_IWGRP) != 0) {
+        mode |= S_IRGRP | S_IWGRP;
+    }
+    return mode;
 }
 
 // Gives the new file `fd`, whose status is `status`, the old one's mode
@@ -672,7 +698,12 @@ int startReplacement(const char* name, const Target& target, std::uint8_t* scrat
     if (fd < 0) {
         return -1;
     }
-    if (target.status.st_mode != 0 && !takeOldLooks(fd, status, target.status)) {
+    bool looksRight = target.status.st_mode != 0
+                          ? takeOldLooks(fd, status, target.status)
+                          : retryUnlessInterrupted([&] {
+                                return ::fchmod(fd, newFileMode(target.place.folder));
+                            }) == 0;
+    if (!looksRight) {
         dropNewFile(fd);
         return -1;
     }
@@ -829,6 +860,10 @@ std::uint8_t hostForEachCaseVariant(const char* name,
     }
     errno = error;
     return error == 0 ? 0 : ioCodeForErrno(error, IoDirection::reading);
+}
+
+void hostGroupSharesNewFiles() {
+    groupSharesNewFiles = true;
 }
 
 HostLookup hostFindName(const char* name, char* found, std::size_t foundSize, std::uint8_t* scratch,

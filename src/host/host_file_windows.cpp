@@ -407,6 +407,10 @@ std::uint8_t hostForEachCaseVariant(const char* name,
     return 0;
 }
 
+// A Windows folder has no setgid bit: a new file takes its folder's
+// inherited permissions, as before.
+void hostGroupSharesNewFiles() {}
+
 HostLookup hostFindName(const char* name, char* found, std::size_t foundSize, std::uint8_t*,
                         std::size_t) {
     // The system matches names regardless of case: every name is its own.
