@@ -750,8 +750,8 @@ TEST_F(FaultTest, AFileRenamedOverTheNameBetweenTheLookAndTheOpenIsRefused) {
             std::filesystem::create_symlink("quips/today.txt", folder + "/QUIPZ.TXT");
             swapped = folder + "/quips/today.txt";
             // Held as the walk's look at the file returns.
-            run = std::make_unique<HeldRun>(folder, "", "newfstatat", programCommand(binary),
-                                            "today.txt");
+            run = std::make_unique<HeldRun>(folder, "", "newfstatat,fstatat64,statx",
+                                            programCommand(binary), "today.txt");
         } else {
             std::filesystem::remove(folder + "/QUIPZ.BBS");
             std::string bulletin = folder + "/QUIPZ.BBS";
