@@ -7,14 +7,28 @@
 # A cross build's programs run under the target's emulator, given as the
 # words after VERSION.
 #
-# Usage: packaging_test.sh BUILD_DIR SOURCE_DIR VERSION [EMULATOR...]
+# The checks are four parts, each a test of its own so that they run side
+# by side: PART "package" installs and makes the package, in
+# BUILD_DIR/tests/packaged, for the other three, which look at it: "lintian",
+# "second-build" (the same bytes from a second build), and "checks" (all
+# the rest).
+#
+# Usage: packaging_test.sh PART BUILD_DIR SOURCE_DIR VERSION [EMULATOR...]
 set -euo pipefail
 
-build=$1
-source=$2
-version=$3
-shift 3
+part=$1
+build=$2
+source=$3
+version=$4
+shift 4
 emulator=("$@")
+case $part in
+package | lintian | second-build | checks) ;;
+*)
+    echo "packaging_test.sh: no part $part" >&2
+    exit 2
+    ;;
+esac
 
 # Every file the package carries, below its prefix; what is added to the
 # package is added here.
@@ -53,8 +67,7 @@ sanitized=no
 [ "$(cache QUIPZ_SANITIZE)" = ON ] && sanitized=yes
 
 scratch=$(mktemp -d)
-second_build=
-trap '[ -z "$second_build" ] || wait "$second_build" 2>/dev/null; rm -rf "$scratch"' EXIT
+trap 'rm -rf "$scratch"' EXIT
 
 failures=0
 fail() {
@@ -258,11 +271,27 @@ expect_contents() {
     return 0
 }
 
-echo "== cmake --install into an empty prefix"
-prefix=$scratch/prefix
-cmake --install "$build" --prefix "$prefix" >/dev/null
-expect_files "$prefix" ""
-expect_contents "$prefix" "$prefix/bin" .
+# What the part "package" makes, for the others.
+made=$build/tests/packaged
+prefix=$made/prefix
+
+# finish: ends the part, with the checks' verdict.
+finish() {
+    if [ "$failures" -ne 0 ]; then
+        echo "$failures check(s) failed" >&2
+        exit 1
+    fi
+    echo "all packaging checks passed"
+    exit 0
+}
+
+if [ "$part" = package ]; then
+    echo "== cmake --install into an empty prefix"
+    rm -rf "$made"
+    cmake --install "$build" --prefix "$prefix" >/dev/null
+    expect_files "$prefix" ""
+    expect_contents "$prefix" "$prefix/bin" .
+fi
 
 # The Debian architecture that a program was built for, from its ELF header.
 debian_architecture() {
@@ -276,15 +305,20 @@ debian_architecture() {
     esac
 }
 
-echo "== the Debian package"
 # The package is for the machine the program was built for, which in a cross
 # build is not this one.
 arch=$(debian_architecture "$prefix/bin/quipz")
-cpack --config "$build/CPackConfig.cmake" -B "$scratch/package" >/dev/null
-deb=$scratch/package/quipz_${version}_${arch}.deb
-debs=("$scratch"/package/*.deb)
-if [ ! -f "$deb" ] || [ ${#debs[@]} -ne 1 ]; then
-    fail "CPack made ${debs[*]##*/}, not quipz_${version}_${arch}.deb"
+deb=$made/package/quipz_${version}_${arch}.deb
+if [ "$part" = package ]; then
+    echo "== the Debian package"
+    cpack --config "$build/CPackConfig.cmake" -B "$made/package" >/dev/null
+    debs=("$made"/package/*.deb)
+    if [ ! -f "$deb" ] || [ ${#debs[@]} -ne 1 ]; then
+        fail "CPack made ${debs[*]##*/}, not quipz_${version}_${arch}.deb"
+    fi
+    finish
+elif [ ! -f "$deb" ]; then
+    echo "FAIL: no package $deb: the test packaging_package makes it" >&2
     exit 1
 fi
 
@@ -294,21 +328,50 @@ fi
 # into the program, and no package is made from such a build: there, only
 # the time stamps are checked. The package is made by the same recipe for
 # every target, so a cross build leaves the comparison to the native one and
-# checks its own package's fields and time stamps. The second build takes
-# longest of all the checks: it runs beside them, and its package is
-# compared at the end.
-second=$scratch/second
-if [ "$sanitized" = no ] && [ ${#emulator[@]} -eq 0 ]; then
+# checks its own package's fields and time stamps.
+if [ "$part" = second-build ]; then
+    echo "== the same source gives the same package bytes"
+    second=$scratch/second
     settings=(-G "$(cache CMAKE_GENERATOR)" -DQUIPZ_TESTS=OFF)
     for variable in CMAKE_TOOLCHAIN_FILE CMAKE_BUILD_TYPE CMAKE_CXX_COMPILER CMAKE_CXX_FLAGS \
         QUIPZ_SANITIZE; do
         settings+=("-D$variable=$(cache "$variable")")
     done
-    (cmake -S "$source" -B "$second/build" "${settings[@]}" &&
+    if [ "$sanitized" = yes ]; then
+        echo "SKIP: a sanitizer build holds its paths; a second build was not compared"
+    elif [ ${#emulator[@]} -ne 0 ]; then
+        echo "SKIP: a cross build; the native build compares a second build's bytes"
+    elif ! (cmake -S "$source" -B "$second/build" "${settings[@]}" &&
         cmake --build "$second/build" &&
         cpack --config "$second/build/CPackConfig.cmake" -B "$second/package") \
-        >"$scratch/second.log" 2>&1 &
-    second_build=$!
+        >"$scratch/second.log" 2>&1; then
+        fail "the second build failed"
+        tail -n 40 "$scratch/second.log" >&2
+    elif ! cmp -s "$deb" "$second/package/${deb##*/}"; then
+        fail "a second build gave other package bytes"
+        diff <(dpkg-deb -c "$deb") <(dpkg-deb -c "$second/package/${deb##*/}") >&2 || true
+        diff <(dpkg-deb -I "$deb" md5sums) <(dpkg-deb -I "$second/package/${deb##*/}" md5sums) >&2 || true
+    fi
+    finish
+fi
+
+if [ "$part" = lintian ]; then
+    echo "== lintian"
+    if command -v lintian >/dev/null; then
+        # Errors and warnings fail; informational notes are shown.
+        status=0
+        output=$(lintian --fail-on error,warning --display-info "$deb" 2>&1) || status=$?
+        output=$(grep -v '^running with root privileges' <<<"$output" || true)
+        [ -z "$output" ] || echo "$output"
+        [ "$status" -eq 0 ] || fail "lintian found errors or warnings"
+        # Its experimental checks too: no two files of the package the same.
+        output=$(lintian -E --tags duplicate-files "$deb" 2>&1 |
+            grep -v '^running with root privileges' || true)
+        [ -z "$output" ] || fail "lintian -E: $output"
+    else
+        echo "SKIP: lintian is not installed; the package was not checked by it"
+    fi
+    finish
 fi
 
 unpacked=$scratch/unpacked
@@ -335,21 +398,6 @@ description=$(field Description)
     fail "Description synopsis: $(head -n 1 <<<"$description")"
 [ "$(wc -l <<<"$description")" -ge 4 ] || fail "the Description has no long text"
 [ "$(field Suggests)" = dos2unix ] || fail "Suggests: $(field Suggests)"
-
-echo "== lintian"
-if command -v lintian >/dev/null; then
-    # Errors and warnings fail; informational notes are shown.
-    status=0
-    output=$(lintian --fail-on error,warning --display-info "$deb" 2>&1) || status=$?
-    output=$(grep -v '^running with root privileges' <<<"$output" || true)
-    [ -z "$output" ] || echo "$output"
-    [ "$status" -eq 0 ] || fail "lintian found errors or warnings"
-    # Its experimental checks too: no two files of the package the same.
-    output=$(lintian -E --tags duplicate-files "$deb" 2>&1 | grep -v '^running with root privileges' || true)
-    [ -z "$output" ] || fail "lintian -E: $output"
-else
-    echo "SKIP: lintian is not installed; the package was not checked by it"
-fi
 
 echo "== the programs' hardening"
 for program in "${programs[@]}"; do
@@ -665,9 +713,7 @@ if command -v bwrap >/dev/null && bwrap --ro-bind / / --unshare-net true 2>/dev/
             --bounding-set=-all --no-new-privs \
             sh -c "umask $umask_value && exec \"\$@\"" sh "${emulator[@]}" "$@"
     }
-    # Side by side: each run waits a second in its splash screen. (The
-    # second build runs in the background too: only these two are waited
-    # for here.)
+    # Side by side: each run waits a second in its splash screen.
     runs=()
     for folder in display elsewhere; do
         (
@@ -770,23 +816,4 @@ else
     echo "SKIP: strace or systemd-analyze is not installed; the system calls were not checked"
 fi
 
-echo "== the same source gives the same package bytes"
-if [ "$sanitized" = yes ]; then
-    echo "SKIP: a sanitizer build holds its paths; a second build was not compared"
-elif [ ${#emulator[@]} -ne 0 ]; then
-    echo "SKIP: a cross build; the native build compares a second build's bytes"
-elif ! wait "$second_build"; then
-    fail "the second build failed"
-    tail -n 40 "$scratch/second.log" >&2
-elif ! cmp -s "$deb" "$second/package/${deb##*/}"; then
-    fail "a second build gave other package bytes"
-    diff <(dpkg-deb -c "$deb") <(dpkg-deb -c "$second/package/${deb##*/}") >&2 || true
-    diff <(dpkg-deb -I "$deb" md5sums) <(dpkg-deb -I "$second/package/${deb##*/}" md5sums) >&2 || true
-fi
-second_build=
-
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "all packaging checks passed"
+finish
