@@ -3,6 +3,7 @@
 // other folders and from pipes, lines too wide for the caller's row, codes
 // a board may run, and the fixes a finding names, run as they stand.
 
+#include "check_findings.h"
 #include "e2e_fixture.h"
 #include "held_run.h"
 #include "packaged_files.h"
@@ -33,17 +34,6 @@ std::vector<std::string> linesOf(const std::string& text) {
         lines.push_back(line);
     }
     return lines;
-}
-
-// The line numbers of "NAME:LINE: message" lines, for `name`.
-std::vector<unsigned long> findingLines(const std::string& errors, const std::string& name) {
-    std::vector<unsigned long> numbers;
-    for (const std::string& line : linesOf(errors)) {
-        EXPECT_EQ(line.rfind(name + ":", 0), 0u) << line;
-        std::size_t colon = line.find(':', name.size() + 1);
-        numbers.push_back(std::stoul(line.substr(name.size() + 1, colon)));
-    }
-    return numbers;
 }
 
 // Lines with line feeds alone.
@@ -83,7 +73,71 @@ void PrintTo(const FindingCase& c, std::ostream* out) {
 
 std::vector<FindingCase> findingCases() {
     const std::string seventy(70, 'w');
+    std::string unix;
+    for (int line = 1; line <= 100; ++line) {
+        unix += "quip line " + std::to_string(line) + "\n";
+    }
     return {
+        // What a run reads of a file, line by line.
+        {"UnixLineEnds",
+         unix,
+         {1, 2},
+         {"no carriage return", "unix2dos QUIPZ.TXT", "ends after line 1", "100.0 % of days"}},
+        {"LoneLineFeedInsideALine",
+         quipLines({{7, "two\nhalves"}}),
+         {7},
+         {"line feed without a carriage return at column 4", "unix2dos QUIPZ.TXT"}},
+        {"TwentyLines",
+         quipLines({}, 20),
+         {21},
+         {"ends after line 20", "quips 11 to 50", "79.8 % of days"}},
+        {"NinetyNineLines",
+         quipLines({}, 99),
+         {100},
+         {"ends after line 99", "quip 50 comes", "1.0 % of days"}},
+        {"EmptyFile", "", {1}, {"the file is empty"}},
+        // The line end falls across two reads of the file: CR at the end of
+        // the first, LF at the start of the second.
+        {"LongLineAcrossReads",
+         quipLines({{1, codedLine(131071, 'w')}}),
+         {1},
+         {"line of 131071 bytes", "and 130911 bytes more"}},
+        {"LinesAfterTheHundredth", quipLines({}, 103), {101}, {"lines 101 to 103 are never used"}},
+        {"OneLineAfterTheHundredth",
+         quipLines({}, 101) + "\r\n\r\n",
+         {101},
+         {"line 101 is never used"}},
+        {"LongLine",
+         quipLines({{5, codedLine(80, 'k') + "the cut part"}}),
+         {5},
+         {"line of 92 bytes", "cuts 'the cut part'"}},
+        {"EightyOneBytes",
+         quipLines({{100, codedLine(80, 'k') + "z"}}),
+         {100},
+         {"line of 81 bytes: a run takes the first 80 and cuts 'z'"}},
+        {"CtrlZBeforeTheEnd",
+         quipLines({}, 6) + "\x1A" + quipLines({}, 94),
+         {7, 7},
+         {"Ctrl-Z ends the text here", "which begin 'quip line 1'", "ends after line 6"}},
+        {"EmptyLine",
+         quipLines({{10, ""}}),
+         {10},
+         {"empty line: quip 5 has an empty punch line", "2.0 % of days"}},
+        {"Utf8Text",
+         quipLines({{3, "Caf\xC3\xA9 society"}}),
+         {3},
+         {"UTF-8 text at column 4", "'é' shows to callers as '├⌐'",
+          "iconv -f UTF-8 -t CP437//TRANSLIT QUIPZ.TXT"}},
+        {"Tab", quipLines({{4, "a\tb"}}), {4}, {"control byte TAB at column 2"}},
+        {"EscapeAndBell",
+         quipLines({{4, "\x1B[5m\x07"}}),
+         {4},
+         {"control byte ESC at column 1 (and 1 more)"}},
+        {"Nul", quipLines({{9, std::string("a\0b", 3)}}), {9}, {"control byte NUL at column 2"}},
+        {"MalformedColourCode",
+         quipLines({{8, "red @0G@ alert"}, {9, "fine @0C@ colour"}}),
+         {8},
+         {"'@0G@' at column 5 is no colour code"}},
         // A row of the caller's screen has 70 columns from column 11.
         {"WideLine",
          quipLines({{7, seventy + "wrap"}, {8, "@0C@" + seventy + "@07@"}}),
@@ -212,6 +266,7 @@ class CheckFinds : public CheckTest, public ::testing::WithParamInterface<Findin
 TEST_P(CheckFinds, EachOnItsLineWithItsFix) {
     const FindingCase& c = GetParam();
     writeFile("QUIPZ.TXT", c.content);
+    const std::vector<std::string> before = entries();
     CapturedRun result = check("");
     EXPECT_EQ(result.status, 1) << result.errors;
     EXPECT_EQ(result.output, "");
@@ -223,6 +278,11 @@ TEST_P(CheckFinds, EachOnItsLineWithItsFix) {
         EXPECT_EQ(result.errors.find(text), std::string::npos) << text << "\n" << result.errors;
     }
     EXPECT_EQ(readText("QUIPZ.TXT"), c.content);
+    EXPECT_EQ(entries(), before);
+
+    CapturedRun quiet = check("--quiet");
+    EXPECT_EQ(quiet.status, 1);
+    EXPECT_EQ(quiet.output + quiet.errors, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CheckFinds, ::testing::ValuesIn(findingCases()),

@@ -2,6 +2,7 @@
 // terminal: every finding of the check on a small quip file of its own, the
 // view's ANSI art and its output errors, and the bad input of both.
 
+#include "check_findings.h"
 #include "e2e_fixture.h"
 #include "held_run.h"
 #include "quip_lines.h"
@@ -46,23 +47,6 @@ std::vector<std::string> entries() {
     return names;
 }
 
-struct Reported {
-    std::vector<unsigned long> lines; // of the findings, in order
-    std::string text;
-};
-
-// "FILE:LINE: message" lines of `output`, for `file`.
-Reported findingsOf(const std::string& output, const std::string& file) {
-    Reported reported{{}, output};
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);) {
-        EXPECT_EQ(line.rfind(file + ":", 0), 0u) << line;
-        std::size_t colon = line.find(':', file.size() + 1);
-        reported.lines.push_back(std::stoul(line.substr(file.size() + 1, colon)));
-    }
-    return reported;
-}
-
 class CompanionTest : public ::testing::Test {
   protected:
     /// Runs `program` with `arguments`, behind the command `prefix` if one is
@@ -74,110 +58,6 @@ class CompanionTest : public ::testing::Test {
     }
     ScratchDir dir;
 };
-
-struct CheckCase {
-    const char* name;
-    std::string content;
-    std::vector<unsigned long> lines; // of the findings expected, in order
-    std::vector<std::string> says;    // texts the findings hold
-};
-
-void PrintTo(const CheckCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-std::vector<CheckCase> checkCases() {
-    std::string unix;
-    for (int line = 1; line <= 100; ++line) {
-        unix += "quip line " + std::to_string(line) + "\n";
-    }
-    return {
-        {"UnixLineEnds",
-         unix,
-         {1, 2},
-         {"no carriage return", "unix2dos QUIPZ.TXT", "ends after line 1", "100.0 % of days"}},
-        {"LoneLineFeedInsideALine",
-         quipLines({{7, "two\nhalves"}}),
-         {7},
-         {"line feed without a carriage return at column 4", "unix2dos QUIPZ.TXT"}},
-        {"TwentyLines",
-         quipLines({}, 20),
-         {21},
-         {"ends after line 20", "quips 11 to 50", "79.8 % of days"}},
-        {"NinetyNineLines",
-         quipLines({}, 99),
-         {100},
-         {"ends after line 99", "quip 50 comes", "1.0 % of days"}},
-        {"EmptyFile", "", {1}, {"the file is empty"}},
-        // The line end falls across two reads of the file: CR at the end of
-        // the first, LF at the start of the second.
-        {"LongLineAcrossReads",
-         quipLines({{1, codedLine(131071, 'w')}}),
-         {1},
-         {"line of 131071 bytes", "and 130911 bytes more"}},
-        {"LinesAfterTheHundredth", quipLines({}, 103), {101}, {"lines 101 to 103 are never used"}},
-        {"OneLineAfterTheHundredth",
-         quipLines({}, 101) + "\r\n\r\n",
-         {101},
-         {"line 101 is never used"}},
-        {"LongLine",
-         quipLines({{5, codedLine(80, 'k') + "the cut part"}}),
-         {5},
-         {"line of 92 bytes", "cuts 'the cut part'"}},
-        {"EightyOneBytes",
-         quipLines({{100, codedLine(80, 'k') + "z"}}),
-         {100},
-         {"line of 81 bytes: a run takes the first 80 and cuts 'z'"}},
-        {"CtrlZBeforeTheEnd",
-         quipLines({}, 6) + "\x1A" + quipLines({}, 94),
-         {7, 7},
-         {"Ctrl-Z ends the text here", "which begin 'quip line 1'", "ends after line 6"}},
-        {"EmptyLine",
-         quipLines({{10, ""}}),
-         {10},
-         {"empty line: quip 5 has an empty punch line", "2.0 % of days"}},
-        {"Utf8Text",
-         quipLines({{3, "Caf\xC3\xA9 society"}}),
-         {3},
-         {"UTF-8 text at column 4", "'é' shows to callers as '├⌐'",
-          "iconv -f UTF-8 -t CP437//TRANSLIT QUIPZ.TXT"}},
-        {"Tab", quipLines({{4, "a\tb"}}), {4}, {"control byte TAB at column 2"}},
-        {"EscapeAndBell",
-         quipLines({{4, "\x1B[5m\x07"}}),
-         {4},
-         {"control byte ESC at column 1 (and 1 more)"}},
-        {"Nul", quipLines({{9, std::string("a\0b", 3)}}), {9}, {"control byte NUL at column 2"}},
-        {"MalformedColourCode",
-         quipLines({{8, "red @0G@ alert"}, {9, "fine @0C@ colour"}}),
-         {8},
-         {"'@0G@' at column 5 is no colour code"}},
-    };
-}
-
-class CheckFinds : public CompanionTest, public ::testing::WithParamInterface<CheckCase> {};
-
-TEST_P(CheckFinds, EachFindingOnItsLineAndLeavesTheFile) {
-    const CheckCase& c = GetParam();
-    writeFile("QUIPZ.TXT", c.content);
-    std::vector<std::string> before = entries();
-    CapturedRun result = run(checkBinary);
-    EXPECT_EQ(result.status, 1) << result.output << result.errors;
-    EXPECT_EQ(result.output, "");
-    Reported reported = findingsOf(result.errors, "QUIPZ.TXT");
-    EXPECT_EQ(reported.lines, c.lines) << result.errors;
-    for (const std::string& text : c.says) {
-        EXPECT_NE(result.errors.find(text), std::string::npos) << text << "\n" << result.errors;
-    }
-    EXPECT_EQ(readText("QUIPZ.TXT"), c.content);
-    EXPECT_EQ(entries(), before);
-
-    CapturedRun quiet = run(checkBinary, "--quiet");
-    EXPECT_EQ(quiet.status, 1);
-    EXPECT_EQ(quiet.output + quiet.errors, "");
-}
-
-INSTANTIATE_TEST_SUITE_P(Fixtures, CheckFinds, ::testing::ValuesIn(checkCases()),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // Clean files: the sample, a DOS editor's Ctrl-Z at the very end, empty
 // lines after the 100th, lone CR line ends, a name in lower case as a run
@@ -212,7 +92,7 @@ TEST_F(CompanionTest, TheFileNamedIsCheckedAndNamedInTheFindings) {
     writeFile("board/quips.txt", quipLines({}, 98));
     CapturedRun result = run(checkBinary, "board/quips.txt");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(findingsOf(result.errors, "board/quips.txt").lines, std::vector<unsigned long>{99});
+    EXPECT_EQ(findingLines(result.errors, "board/quips.txt"), std::vector<unsigned long>{99});
 }
 
 // A read that fails halfway, as on a bad disk: the check names the code a
