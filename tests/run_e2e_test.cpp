@@ -75,6 +75,7 @@ using Names = std::vector<std::string>;
 
 const Names tidy = {"QUIPZ.BBS", "QUIPZ.TXT"};
 
+#if QUIPZ_WINDOWS_PROGRAM
 // wine closes a killed program's files in its server, a moment after the
 // program is gone: the folder is waited for, a while at most.
 Names entriesOnceTidy(const std::string& folder = ".") {
@@ -83,6 +84,7 @@ Names entriesOnceTidy(const std::string& folder = ".") {
     }
     return entries(folder);
 }
+#endif
 
 class RunTest : public ::testing::Test {
   protected:
@@ -217,11 +219,19 @@ TEST_F(RunTest, AHardLinkedBulletinChangesUnderBothNames) {
     EXPECT_EQ(std::filesystem::hard_link_count("QUIPZ.BBS"), 2u);
 }
 
+// The Windows build's own cases: a folder its run may not create in, and a
+// bulletin another program has open, which Windows moves no file over. The
+// Linux build has no such case: a rename replaces an open file, and its
+// cases of folders and bits, and of failed and killed runs, are
+// faults_e2e_test's (TheFolderAndTheBitsDecideHowTheBulletinIsWritten,
+// EveryFailedCallLosesNothing, AKillAtEveryStepLosesNothing). So they are
+// built into the Windows build's tests only, not skipped in the others.
+#if QUIPZ_WINDOWS_PROGRAM
 // A folder the run may not create in still lets it write a bulletin that it
-// may write: in place. (The Linux build's case is in faults_e2e_test.)
+// may write: in place. Only root can run it as another account, nobody.
 TEST_F(RunTest, ABulletinInAFolderTheRunMayNotCreateInIsWrittenInPlace) {
-    if (!windowsProgram || geteuid() != 0) {
-        GTEST_SKIP() << "the Windows build's case, run as nobody by root";
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "run as nobody, which only root can";
     }
     writeFile("QUIPZ.TXT", numberedLines(100));
     writeFile("QUIPZ.BBS", longOldBulletin);
@@ -239,9 +249,6 @@ TEST_F(RunTest, ABulletinInAFolderTheRunMayNotCreateInIsWrittenInPlace) {
 // in place. The other program is a run whose quip file is this bulletin,
 // held by strace at its first read of it.
 TEST_F(RunTest, ABulletinAnotherProgramHasOpenIsWrittenOverInPlace) {
-    if (!windowsProgram) {
-        GTEST_SKIP() << "a rename replaces an open file on Linux";
-    }
     std::filesystem::create_directory("board");
     std::filesystem::create_directory("reader");
     writeFile("board/QUIPZ.TXT", numberedLines(100));
@@ -256,6 +263,7 @@ TEST_F(RunTest, ABulletinAnotherProgramHasOpenIsWrittenOverInPlace) {
     EXPECT_EQ(entries("board"), tidy);
     reader.finish(); // strace lets the reader go on, and it ends
 }
+#endif
 
 TEST_F(RunTest, AnEmptyQuipFileGivesEmptyLines) {
     writeFile("QUIPZ.TXT", "");
@@ -454,11 +462,10 @@ TEST_F(FailingRunTest, ABulletinThatIsTheQuipFileIs005) {
 // A run that fails or is killed once the whole new bulletin is written, as
 // it flushes it to the disk before the move (wine's flush is the run's one
 // fsync, which strace fails or kills), leaves yesterday's bulletin whole and
-// no file of its own. (The Linux build's faults are in faults_e2e_test.)
+// no file of its own. (The Linux build's faults are in faults_e2e_test; this
+// case is the Windows build's only, as the two above.)
+#if QUIPZ_WINDOWS_PROGRAM
 TEST_F(FailingRunTest, AFailedOrKilledRunAfterTheWriteLeavesYesterdaysBulletin) {
-    if (!windowsProgram) {
-        GTEST_SKIP() << "the Windows build's case";
-    }
     struct Case {
         const char* inject;
         int status;
@@ -478,6 +485,7 @@ TEST_F(FailingRunTest, AFailedOrKilledRunAfterTheWriteLeavesYesterdaysBulletin) 
         EXPECT_EQ(entriesOnceTidy(), tidy) << c.inject;
     }
 }
+#endif
 
 TEST_F(FailingRunTest, AFullDiskIs101) {
     writeFile("QUIPZ.TXT", quips);
