@@ -4,15 +4,26 @@
 # sample quip file, its companions beside the Linux build's (NATIVE_DIR, the
 # same sources built for this machine by tests/harness).
 #
-# Usage: windows_packaging_test.sh BUILD_DIR SOURCE_DIR VERSION WINE_RUN OBJDUMP NATIVE_DIR
+# The second build is a test of its own (PART "second-build"), beside the
+# rest ("checks"): each makes the ZIP it looks at.
+#
+# Usage: windows_packaging_test.sh PART BUILD_DIR SOURCE_DIR VERSION WINE_RUN OBJDUMP NATIVE_DIR
 set -euo pipefail
 
-build=$1
-source=$2
-version=$3
-wine_run=$4
-objdump=$5
-native=$6
+part=$1
+build=$2
+source=$3
+version=$4
+wine_run=$5
+objdump=$6
+native=$7
+case $part in
+second-build | checks) ;;
+*)
+    echo "windows_packaging_test.sh: no part $part" >&2
+    exit 2
+    ;;
+esac
 
 programs=(quipz quipz-check quipz-view quipz-import)
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
@@ -34,6 +45,51 @@ zips=("$scratch"/package/*.zip)
 if [ ! -f "$zip" ] || [ ${#zips[@]} -ne 1 ]; then
     fail "CPack made ${zips[*]##*/}, not $name.zip"
     exit 1
+fi
+
+# finish: ends the part, with the checks' verdict.
+finish() {
+    if [ "$failures" -ne 0 ]; then
+        echo "$failures check(s) failed" >&2
+        exit 1
+    fi
+    echo "all Windows packaging checks passed"
+    exit 0
+}
+
+if [ "$part" = second-build ]; then
+    echo "== the same source gives the same ZIP bytes"
+    # A second build in a folder of its own, with the build's own settings: no
+    # path, time, umask or order of this build may show in the ZIP. Every time
+    # stamp in it is the last commit's.
+    second=$scratch/second
+    settings=(-G "$(cache CMAKE_GENERATOR)" -DQUIPZ_TESTS=OFF)
+    for variable in CMAKE_TOOLCHAIN_FILE CMAKE_BUILD_TYPE CMAKE_CXX_FLAGS; do
+        settings+=("-D$variable=$(cache "$variable")")
+    done
+    cmake -S "$source" -B "$second/build" "${settings[@]}" >/dev/null
+    cmake --build "$second/build" >/dev/null
+    (umask 077 && cpack --config "$second/build/CPackConfig.cmake" -B "$second/package" >/dev/null)
+    if ! cmp -s "$zip" "$second/package/$name.zip"; then
+        fail "a second build gave other ZIP bytes"
+        diff <(unzip -Zv "$zip") <(unzip -Zv "$second/package/$name.zip") >&2 || true
+    fi
+    commit_time=${SOURCE_DATE_EPOCH:-$(git -C "$source" log -1 --format=%ct 2>/dev/null || true)}
+    if [ -n "$commit_time" ]; then
+        python3 - "$zip" "$commit_time" <<'PY' || fail "the ZIP's entries are not stamped with the last commit's time"
+import sys, time, zipfile
+stamp = time.gmtime(int(sys.argv[2]))[:5] + (time.gmtime(int(sys.argv[2])).tm_sec // 2 * 2,)
+with zipfile.ZipFile(sys.argv[1]) as z:
+    wrong = [i.filename for i in z.infolist() if i.date_time != stamp]
+    order = [i.filename for i in z.infolist()]
+if wrong:
+    print("stamped otherwise:", wrong, file=sys.stderr)
+if order != sorted(order):
+    print("not in the order of their names:", order, file=sys.stderr)
+sys.exit(1 if wrong or order != sorted(order) else 0)
+PY
+    fi
+    finish
 fi
 
 expected="$name/QUIPZ.TXT $name/README.TXT $name/quipz-task.xml"
@@ -161,38 +217,6 @@ check(page[:3] == ["-t", "html", "-o"] and page[3:4] and "\\" in page[3] and pag
 sys.exit(0 if ok else 1)
 PY
 
-echo "== the same source gives the same ZIP bytes"
-# A second build in a folder of its own, with the build's own settings: no
-# path, time, umask or order of this build may show in the ZIP. Every time
-# stamp in it is the last commit's.
-second=$scratch/second
-settings=(-G "$(cache CMAKE_GENERATOR)" -DQUIPZ_TESTS=OFF)
-for variable in CMAKE_TOOLCHAIN_FILE CMAKE_BUILD_TYPE CMAKE_CXX_FLAGS; do
-    settings+=("-D$variable=$(cache "$variable")")
-done
-cmake -S "$source" -B "$second/build" "${settings[@]}" >/dev/null
-cmake --build "$second/build" >/dev/null
-(umask 077 && cpack --config "$second/build/CPackConfig.cmake" -B "$second/package" >/dev/null)
-if ! cmp -s "$zip" "$second/package/$name.zip"; then
-    fail "a second build gave other ZIP bytes"
-    diff <(unzip -Zv "$zip") <(unzip -Zv "$second/package/$name.zip") >&2 || true
-fi
-commit_time=${SOURCE_DATE_EPOCH:-$(git -C "$source" log -1 --format=%ct 2>/dev/null || true)}
-if [ -n "$commit_time" ]; then
-    python3 - "$zip" "$commit_time" <<'PY' || fail "the ZIP's entries are not stamped with the last commit's time"
-import sys, time, zipfile
-stamp = time.gmtime(int(sys.argv[2]))[:5] + (time.gmtime(int(sys.argv[2])).tm_sec // 2 * 2,)
-with zipfile.ZipFile(sys.argv[1]) as z:
-    wrong = [i.filename for i in z.infolist() if i.date_time != stamp]
-    order = [i.filename for i in z.infolist()]
-if wrong:
-    print("stamped otherwise:", wrong, file=sys.stderr)
-if order != sorted(order):
-    print("not in the order of their names:", order, file=sys.stderr)
-sys.exit(1 if wrong or order != sorted(order) else 0)
-PY
-fi
-
 echo "== the packaged program, run under wine"
 run=$scratch/run
 mkdir "$run"
@@ -291,8 +315,4 @@ on_windows "$run" quipz-import --date 2027-01-01 '..\collection\quips'
 cmp -s "$run/QUIPZ.TXT" "$scratch/linux.out" && [ "$windows_status" = "$linux_status" ] ||
     fail "quipz-import.exe replaced QUIPZ.TXT with another day's file ($windows_status)"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "all Windows packaging checks passed"
+finish

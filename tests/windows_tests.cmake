@@ -54,14 +54,23 @@ file(WRITE ${harness_tests}
      "endif()\n")
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${harness_tests})
 
-# The ZIP: its files, a second build's bytes, and the packaged programs run
-# under wine, the companions beside the Linux build's.
+# The ZIP: its files and the packaged programs run under wine, the
+# companions beside the Linux build's; and, beside them, a second build's
+# bytes, the longest of the Windows build's tests.
 find_program(QUIPZ_TARGET_OBJDUMP ${QUIPZ_TARGET_TRIPLET}-objdump REQUIRED)
-add_test(NAME packaging
-         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows_packaging_test.sh ${PROJECT_BINARY_DIR}
-                 ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${QUIPZ_WINE_DIR}/run
-                 ${QUIPZ_TARGET_OBJDUMP} ${QUIPZ_HARNESS_DIR}/native)
-set_tests_properties(packaging PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
+foreach(part checks second-build)
+  string(REPLACE "-" "_" name packaging_${part})
+  if(part STREQUAL "checks")
+    set(name packaging)
+  endif()
+  add_test(NAME ${name}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows_packaging_test.sh ${part}
+                   ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION}
+                   ${QUIPZ_WINE_DIR}/run ${QUIPZ_TARGET_OBJDUMP} ${QUIPZ_HARNESS_DIR}/native)
+  set_tests_properties(${name} PROPERTIES COST 30)
+endforeach()
+# Only the checks run programs under wine.
+set_tests_properties(packaging PROPERTIES FIXTURES_REQUIRED wine)
 
 # The script tests run in the end-to-end tests' environment (tests/e2e.cmake).
 get_property(script_tests DIRECTORY PROPERTY TESTS)
