@@ -204,9 +204,10 @@ for comment in re.findall(r"<!--(.*?)-->", text, re.S):
     actions[steps[0][0].rsplit("\\", 1)[-1]] = steps
     if len(steps) == 2 and steps[1][0].lower().endswith("\\quipz-view.exe"):
         exports.append(steps)
+# The import's action is run under cmd below, on imports that end with 0, 1
+# and 2.
 import_steps = actions.get("quipz-import.exe", [])
-check(len(import_steps) == 2 and len(import_steps[0]) > 1 and
-      import_steps[1][0].lower().endswith("\\quipz.exe"),
+check(len(import_steps) == 1 and len(import_steps[0]) > 1,
       f"quipz-task.xml: no import of a collection before the run: {import_steps}")
 formats = {steps[1][2]: steps for steps in exports if steps[0][0].lower().endswith("\\quipz.exe")}
 check(formats.get("ansi", [[], []])[1][1:] == ["-t", "ansi", "-o", "QUIPZ.ANS", "QUIPZ.BBS"],
@@ -314,5 +315,87 @@ alike "the import of $collection" import
 on_windows "$run" quipz-import --date 2027-01-01 '..\collection\quips'
 cmp -s "$run/QUIPZ.TXT" "$scratch/linux.out" && [ "$windows_status" = "$linux_status" ] ||
     fail "quipz-import.exe replaced QUIPZ.TXT with another day's file ($windows_status)"
+
+echo "== the daily lines under cmd, on imports that end with 0, 1 and 2"
+# README.TXT's batch lines and the task's import action, run by wine's cmd as
+# written, the paths made this folder's: the real import on a collection it
+# takes whole (0), one of too few quips (1) and one that is missing (2). quipz
+# must run whenever the import wrote the day's file, and only then. (Wine's
+# cmd runs what follows && whatever the status, but its "if errorlevel" is
+# Windows'.)
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+daily=$scratch/daily
+mkdir -p "$daily/quips"
+cp "$source/samples/QUIPZ.TXT" "$daily/quips/whole"
+printf '%s\n' 'A setup of our own?' 'Its punch line.' % 'Another setup?' 'Another punch line.' \
+    >"$daily/quips/few"
+python3 - "$folder" "$daily" <<'PY' || fail "README.TXT or quipz-task.xml holds no daily line of the import"
+import sys, pathlib, re, xml.etree.ElementTree as ET
+folder, daily = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
+readme = (folder / "README.TXT").read_text("ascii").replace("\r\n", "\n")
+blocks = [b for b in re.findall(r"(?:^    \S.*\n)+", readme, re.M)
+          if "quipz-import.exe" in b and "quipz.exe" in b.replace("quipz-import.exe", "")]
+ns = {"t": "http://schemas.microsoft.com/windows/2004/02/mit/task"}
+text = (folder / "quipz-task.xml").read_text("ascii")
+actions = [ET.fromstring(f'<Actions xmlns="{ns["t"]}">{c}</Actions>').find("t:Exec", ns)
+           for c in re.findall(r"<!--(.*?)-->", text, re.S) if "<Exec>" in c]
+imports = [a.findtext("t:Arguments", namespaces=ns) for a in actions
+           if "quipz-import.exe" in (a.findtext("t:Arguments", namespaces=ns) or "")]
+if len(blocks) != 1 or len(imports) != 1:
+    print(f"batch lines: {blocks}, task actions: {imports}", file=sys.stderr)
+    sys.exit(1)
+(daily / "batch").write_text("".join(line.strip() + "\r\n" for line in blocks[0].splitlines()))
+(daily / "task").write_text(imports[0].removeprefix("/c "))
+PY
+# The text of FILE with the sysop's paths made those of this test: C:\QUIPZ
+# the unpacked kit, C:\BBS\DISPLAY the folder DIR, the collection COLLECTION.
+localised() {
+    local text kit display quips
+    text=$(cat "$1") kit=$(windows_path "$folder") display=$(windows_path "$2")
+    quips=$(windows_path "$3")
+    text=${text//'C:\QUIPZ\'/"$kit\\"}
+    text=${text//'C:\BBS\DISPLAY'/"$display"}
+    printf '%s' "${text//'C:\BBS\QUIPS\QUIPS.TXT'/"$quips"}"
+}
+for case in whole:0 few:1 missing:2; do
+    collection=$daily/quips/${case%:*} expected=${case#*:}
+    # The import alone ends as the case says, or the case shows nothing.
+    mkdir "$daily/alone"
+    status=0
+    (cd "$daily/alone" && setsid -w "$wine_run" "$folder/quipz-import.exe" "$(windows_path "$collection")" \
+        </dev/null >/dev/null 2>&1) || status=$?
+    [ "$status" = "$expected" ] || fail "the import of ${case%:*} ended with $status, not $expected"
+    for line in batch task; do
+        dir=$daily/$line-${case%:*}
+        mkdir "$dir"
+        printf 'yesterday\r\n' >"$dir/QUIPZ.TXT"
+        rm -f "$folder/quipz.log"
+        status=0
+        if [ "$line" = batch ]; then
+            localised "$daily/batch" "$dir" "$collection" >"$dir/DAILY.CMD"
+            (cd "$dir" && setsid -w "$wine_run" cmd /c DAILY.CMD </dev/null >"$dir.out" 2>&1) || status=$?
+        else
+            (cd "$dir" && setsid -w "$wine_run" cmd /c "$(localised "$daily/task" "$dir" "$collection")" \
+                </dev/null >"$dir.out" 2>&1) || status=$?
+        fi
+        if [ "$expected" = 2 ]; then
+            [ ! -e "$dir/QUIPZ.BBS" ] && [ "$(cat "$dir/QUIPZ.TXT")" = $'yesterday\r' ] ||
+                fail "$line: quipz ran after an import that wrote nothing"
+            [ "$line" = batch ] || [ "$status" = 2 ] ||
+                fail "$line: the task of a failed import ended with $status, not 2"
+        else
+            cmp -s "$dir/QUIPZ.TXT" "$daily/alone/QUIPZ.TXT" && [ -s "$dir/QUIPZ.BBS" ] ||
+                fail "$line: no bulletin of the day's file after an import that ended with $expected: $(cat "$dir.out")"
+            [ "$line" = batch ] || [ "$status" = 0 ] ||
+                fail "$line: the task ended with $status after an import that ended with $expected"
+        fi
+        if [ "$line" = task ] && [ "$expected" = 1 ]; then
+            grep -q 'quipz-import' "$folder/quipz.log" 2>/dev/null ||
+                fail "task: the import's warning is not in quipz.log"
+        fi
+    done
+    rm -rf "$daily/alone"
+done
+rm -f "$folder/quipz.log"
 
 finish
