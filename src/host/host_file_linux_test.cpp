@@ -356,4 +356,27 @@ TEST_F(EnteredFolderTest, CaseVariantsAreListedInTheFolderEntered) {
     EXPECT_EQ(names, (std::vector<std::string>{"Quipz.Txt", "quipz.txt"}));
 }
 
+// A link of another account's is refused, and the words name it with every
+// byte but printable ASCII escaped: a name planted with a terminal's escape
+// or a bidirectional control shows as bytes, not as what it would do.
+TEST_F(EnteredFolderTest, ARefusedLinkIsNamedWithItsControlsEscaped) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to give the link another account";
+    }
+    ASSERT_EQ(mkdir("real", 0755), 0);
+    const std::string planted = "\x1b[2J\xe2\x80\xae"
+                                "evil'\\";
+    ASSERT_EQ(symlink("real", planted.c_str()), 0);
+    ASSERT_EQ(lchown(planted.c_str(), 4321, 4321), 0);
+    errno = 0;
+    EXPECT_EQ(hostEnterFolder(planted.c_str()), 5);
+    EXPECT_EQ(std::string(hostRefusalWords()),
+              "'\\x1B[2J\\xE2\\x80\\xAEevil\\x27\\x5C': a symbolic link made by account 4321, and "
+              "a run trusts only its own account's (account 0) and root's: make the link as "
+              "account 0, or copy the file in its place");
+    EXPECT_TRUE(hostInStartFolder());
+    ASSERT_EQ(hostEnterFolder("real"), 0);
+    EXPECT_EQ(std::string(hostRefusalWords()), "");
+}
+
 } // namespace
