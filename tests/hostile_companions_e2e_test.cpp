@@ -131,12 +131,15 @@ TEST_F(HostileCompanionsTest, AFolderSwappedForALinkIsNeverFollowed) {
     const SwapCase cases[] = {
         {"quipz-import -o QUIPZ.TXT quips/collection.txt", "quips", importBinary,
          "--date 2027-01-01 -o QUIPZ.TXT quips/collection.txt", 2,
-         "quipz-import: quips/: Permission denied"},
+         "quipz-import: quips/: 'quips': "},
         {"quipz-view --ansi -o export/QUIPZ.ANS", "export", viewBinary,
-         "--ansi -o export/QUIPZ.ANS", 1, "quipz-view: export/: Permission denied"},
+         "--ansi -o export/QUIPZ.ANS", 1, "quipz-view: export/: 'export': "},
         {"quipz-check quips/QUIPZ.TXT", "quips", checkBinary, "quips/QUIPZ.TXT", 2,
-         "quipz-check: quips/: Permission denied"},
+         "quipz-check: quips/: 'quips': "},
     };
+    // The refusal in words: what the entry is, whose, and what to do.
+    const std::string link = "a symbolic link made by account " +
+                             std::to_string(accounts->neighbour.uid) + ", and a run trusts only ";
     int made = 0;
     for (const SwapCase& c : cases) {
         for (RunAs who : {RunAs::sysop, RunAs::root}) {
@@ -148,13 +151,93 @@ TEST_F(HostileCompanionsTest, AFolderSwappedForALinkIsNeverFollowed) {
             std::vector<std::string> outside = outsideOf(tree);
             CapturedRun result = run(tree, who, c.binary, c.arguments);
             EXPECT_EQ(result.status, c.status) << label << ": " << result.errors;
-            EXPECT_NE(result.errors.find(c.says), std::string::npos)
+            EXPECT_NE(result.errors.find(c.says + link), std::string::npos)
+                << label << ": " << result.errors;
+            EXPECT_NE(result.errors.find("make the link as account"), std::string::npos)
                 << label << ": " << result.errors;
             EXPECT_EQ(result.errors.find("private"), std::string::npos) << label;
             EXPECT_EQ(result.errors.find(sysopsSecret), std::string::npos) << label;
             EXPECT_EQ(outsideOf(tree), outside) << label << ": the sysop's home changed";
             EXPECT_EQ(readText(tree.display + "/QUIPZ.TXT"), quipLines()) << label;
         }
+    }
+}
+
+struct FifoCase {
+    const char* name;
+    const char* fifo; ///< the entry of the display folder the FIFO is made as
+    const std::string& binary;
+    std::string arguments;
+    int status;
+};
+
+// Every place a companion reads or writes: the check's quip file, the
+// view's display file and output, the import's source and output.
+std::vector<FifoCase> fifoCases() {
+    return {
+        {"quipz-check", "QUIPZ.TXT", checkBinary, "", 2},
+        {"quipz-view", "QUIPZ.BBS", viewBinary, "--ansi", 2},
+        {"quipz-view -o", "QUIPZ.ANS", viewBinary, "--ansi -o QUIPZ.ANS", 1},
+        {"quipz-import SOURCE", "feed.txt", importBinary, "-o QUIPZ.TXT feed.txt", 2},
+        {"quipz-import -o", "day.txt", importBinary, "-o day.txt quips/collection.txt", 2},
+    };
+}
+
+// A FIFO the neighbour makes where a companion reads or writes, mode 666,
+// would hold a daily job for good: it is refused at once, as the sysop and
+// as root, with its owner and what to do; the sysop's files stay.
+TEST_F(HostileCompanionsTest, AFifoOfAnotherAccountIsRefusedInWords) {
+    int made = 0;
+    for (const FifoCase& c : fifoCases()) {
+        for (RunAs who : {RunAs::sysop, RunAs::root}) {
+            std::string label = std::string(c.name) + ", " + nameOf(who);
+            Tree tree = makeTree(dir.path() + "/" + std::to_string(made++));
+            actAs(accounts->neighbour, tree,
+                  std::string("rm -f ") + c.fifo + " && mkfifo -m 666 " + c.fifo);
+            CapturedRun result = run(tree, who, c.binary, c.arguments);
+            EXPECT_EQ(result.status, c.status) << label << ": " << result.errors;
+            EXPECT_NE(result.errors.find(std::string("'") + c.fifo + "': a FIFO made by account " +
+                                         std::to_string(accounts->neighbour.uid)),
+                      std::string::npos)
+                << label << ": " << result.errors;
+            EXPECT_NE(result.errors.find("or put a file in its place"), std::string::npos)
+                << label << ": " << result.errors;
+            if (std::string(c.fifo) != "QUIPZ.TXT") {
+                EXPECT_EQ(readText(tree.display + "/QUIPZ.TXT"), quipLines()) << label;
+            }
+        }
+    }
+}
+
+// The sysop's own FIFO, which no program opens at the other end: with no
+// terminal (cron, a service), no one could end the wait, so each companion
+// gives it up after the bound (a minute) and says so. The runs wait side by
+// side.
+TEST_F(HostileCompanionsTest, AWaitOnAFifoWithoutATerminalEndsAtTheBound) {
+    struct Started {
+        std::string label;
+        int status;
+        StartedRun run;
+    };
+    std::vector<Started> runs;
+    int made = 0;
+    for (const FifoCase& c : fifoCases()) {
+        Tree tree = makeTree(dir.path() + "/" + std::to_string(made++));
+        actAs(accounts->sysop, tree, std::string("rm -f ") + c.fifo + " && mkfifo " + c.fifo);
+        // Standard error with the output, for the words; a guard of its own
+        // against a wait that never ends.
+        runs.push_back(
+            {c.name, c.status,
+             startInDirectory(tree.display, "exec 2>&1 " + as(accounts->sysop) + "timeout 150 " +
+                                                programCommand(copyOf(c.binary)) + " " +
+                                                c.arguments)});
+    }
+    for (Started& started : runs) {
+        RunResult result = finishRun(started.run);
+        EXPECT_EQ(result.status, started.status) << started.label << ": " << result.output;
+        EXPECT_NE(result.output.find("no program came to the other end of the FIFO in 60 seconds"),
+                  std::string::npos)
+            << started.label << ": " << result.output;
     }
 }
 

@@ -153,7 +153,8 @@ bool enterFolderOf(const std::string& path, NamedFile& file) {
     file.shown = path;
     file.folder = folder;
     if (int error = folder.empty() ? 0 : changeFolder(folder); error != 0) {
-        printError(quotedName(folder) + ": " + std::strerror(error));
+        std::string refusal = hostRefusalWords();
+        printError(quotedName(folder) + ": " + (refusal.empty() ? std::strerror(error) : refusal));
         return false;
     }
     if (file.entry.size() > maxFileNameLength) {
@@ -217,6 +218,11 @@ std::string describeFailure(const std::string& entry, int error) {
 } // namespace
 
 std::string failureWords(const std::string& entry, std::uint8_t code, int error) {
+    // "Permission denied" alone would not tell a sysop that the file is
+    // another account's, nor what to do about it.
+    if (std::string refusal = hostRefusalWords(); !refusal.empty()) {
+        return refusal;
+    }
     if (error != 0) {
         return describeFailure(entry, error);
     }

@@ -103,11 +103,13 @@ std::string entryAsFound(const std::string& entry);
 std::string shownAsFound(const NamedFile& file);
 
 /// The plain words for a failure of the host's file services on `entry`
-/// that gave the report's `code`: for `error`, the errno value it left, why
-/// an ambiguous folder has no such file, "Is a directory" for a directory,
-/// else the system's message; where it left none (a file the host refuses by itself, or
-/// a host that tells failures by its own numbers, as Windows does), the
-/// words of the code.
+/// that gave the report's `code`, called before any other of them: where
+/// the host refused an entry it does not trust, or gave up a wait on a FIFO,
+/// its own words (hostRefusalWords: the entry, its owner, what to do); for
+/// `error`, the errno value it left, why an ambiguous folder has no such
+/// file, "Is a directory" for a directory, else the system's message; where
+/// it left none (a file the host refuses by itself, or a host that tells
+/// failures by its own numbers, as Windows does), the words of the code.
 std::string failureWords(const std::string& entry, std::uint8_t code, int error);
 
 /// Sees that the new content of a file being replaced (replaceWholeFile)
