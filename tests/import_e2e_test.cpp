@@ -220,9 +220,11 @@ std::vector<SourceCase> sourceCases() {
            "e \xAB",
            "\xC9\xCD\xBB box"},
           {"Caf\x82 cr\x8Ame?", "Na\x8Bve."}},
-         {"src:5: skipped: text in cp1252, not code page 437: callers would see 'Sysops äPulloverô "
+         {"src:5: skipped: text in cp1252, not code page 437: callers would see 'Sysops "
+          "äPulloverô "
           "û immer?' for 'Sysops \"Pullover\" - immer?'",
-          "src: an entry reads as text in cp1252, not in code page 437, and was skipped; import "
+          "src: an entry reads as text in cp1252, not in code page 437, and was skipped; "
+          "import "
           "it with: quipz-import --encoding cp1252 src",
           "read as a quip file in cp437: 3 entries, 2 usable (1 of them in utf-8)"}},
         {"Windows1252Named",
@@ -240,8 +242,9 @@ std::vector<SourceCase> sourceCases() {
         {"FormatNamed",
          "%\r\n%\r\nnot a\r\nfortune\r\n",
          "--format quipz",
-         {{"%", "%"}, {"not a", "fortune"}},
-         {"read as a quip file"}},
+         {{"not a", "fortune"}},
+         {"read as a quip file",
+          "src:1: skipped: a line of only \"%\", a fortune file's separator"}},
     };
 }
 
@@ -287,6 +290,26 @@ TEST_F(ImportTest, TextOfAnotherCodePageIsNamedWithTheCommand) {
     EXPECT_NE(only.errors.find("2 entries read as text in cp1252"), std::string::npos)
         << only.errors;
     EXPECT_EQ(readText("QUIPZ.TXT"), readText(sampleQuips));
+}
+
+// --format is offered where the format found is the likely cause of no
+// usable quip, not where the entries' own text is.
+TEST_F(ImportTest, TheFormatHintOnlyWhereTheFormatIsTheLikelyCause) {
+    // Stanzas of eight lines: paragraphs, none of two lines.
+    std::string poem;
+    for (int i = 1; i <= 40; ++i) {
+        poem += "line " + std::to_string(i) + " of a poem\n" + (i % 8 == 0 ? "\n" : "");
+    }
+    writeFile("poem", poem);
+    writeFile("threes", "one\ntwo\nthree\n%\nfour\nfive\nsix\n%\n");
+    writeFile("emoji", "\xF0\x9F\x98\x80 smile\nback\n%\n");
+    for (const char* source : {"poem", "threes", "emoji"}) {
+        CapturedRun result = run(std::string("-o - ") + source);
+        EXPECT_EQ(result.status, 2) << source;
+        bool offered = result.errors.find("--format") != std::string::npos;
+        EXPECT_EQ(offered, std::string(source) == "poem") << source << ": " << result.errors;
+        EXPECT_NE(result.errors.find("--verbose what was skipped"), std::string::npos) << source;
+    }
 }
 
 // 120 quips of a paragraphs file, "setup N" / "punch N".
@@ -353,12 +376,54 @@ TEST_F(ImportTest, SourcesInOtherFoldersAndStandardInput) {
 // warning.
 TEST_F(ImportTest, ASourceThatCannotBeReadAmongOthersWarns) {
     writeFile("collection", paragraphs(60));
-    CapturedRun result = run("missing collection");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.errors.find("quipz-import: missing: No such file or directory"),
+    // Named with its reason, and the day's file said to be made of the rest.
+    for (const char* missing : {"missing", "nowhere/missing"}) {
+        CapturedRun result = run(std::string(missing) + " collection");
+        EXPECT_EQ(result.status, 1);
+        std::string named = std::string(missing) == "missing" ? "missing" : "nowhere/";
+        EXPECT_EQ(result.errors, "quipz-import: " + named +
+                                     ": No such file or directory\nquipz-import: the day's file "
+                                     "was written from the other source all the same\n");
+        EXPECT_EQ(setOf(pairsOf(readText("QUIPZ.TXT"))).size(), 50u);
+    }
+}
+
+// A glob of a fortune folder names each file's index (NAME.dat) too, and
+// a file that `strfile -x` marked rotated: the indexes are passed over
+// without a word, the rotated file left out (--verbose says so) unless
+// --rotated asks for it, decoded.
+TEST_F(ImportTest, AGlobOfAFortuneFolderWithIndexesAndARotatedFile) {
+    std::string fortunes, rotated;
+    for (int i = 1; i <= 60; ++i) {
+        fortunes += "setup " + std::to_string(i) + "\npunch " + std::to_string(i) + "\n%\n";
+    }
+    writeFile("fortunes", fortunes);
+    writeFile("offensive", "Jul qvq gur puvpxra?\nGb trg njnl.\n%\n");
+    writeFile("stray-index", "");
+    ASSERT_EQ(runInDirectory(dir.path(), "strfile -s fortunes && strfile -s -x offensive && "
+                                         "cp offensive.dat stray-index")
+                  .status,
+              0);
+    CapturedRun glob = run("-o - *");
+    EXPECT_EQ(glob.status, 0) << glob.errors;
+    EXPECT_EQ(glob.errors, "");
+    EXPECT_EQ(pairsOf(glob.output).size(), 50u);
+    CapturedRun verbose = run("--verbose -o /dev/null *");
+    EXPECT_NE(verbose.errors.find("quipz-import: offensive: left out, rotated (rot13) as its "
+                                  "index offensive.dat says; --rotated imports it, decoded"),
               std::string::npos)
-        << result.errors;
-    EXPECT_EQ(setOf(pairsOf(readText("QUIPZ.TXT"))).size(), 50u);
+        << verbose.errors;
+    EXPECT_EQ(verbose.errors.find("dat:"), std::string::npos) << verbose.errors;
+    EXPECT_EQ(verbose.errors.find("stray-index"), std::string::npos) << verbose.errors;
+    CapturedRun decoded = run("--rotated -o - offensive");
+    EXPECT_EQ(setOf(pairsOf(decoded.output)),
+              (std::set<Pair>{{"Why did the chicken?", "To get away."}}));
+    EXPECT_EQ(readText("offensive"), "Jul qvq gur puvpxra?\nGb trg njnl.\n%\n");
+    CapturedRun only = run("offensive offensive.dat");
+    EXPECT_EQ(only.status, 2);
+    EXPECT_NE(only.errors.find("only fortune indexes and rotated files (--rotated reads those)"),
+              std::string::npos)
+        << only.errors;
 }
 
 // The day is the local date's, on both sides of the date in UTC: half past

@@ -1,5 +1,6 @@
 #include "collection/quip_collection.h"
 
+#include "collection/fortune_index.h"
 #include "command/companion.h"
 #include "command/quoting.h"
 #include "displaycode/display_codes.h"
@@ -120,6 +121,8 @@ class LineSplitter {
     bool ended() const { return ended_; }
     /// The line the Ctrl-Z that ended the text stands in.
     std::uint64_t ctrlZLine() const { return ctrlZLine_; }
+    /// The lines given so far.
+    std::uint64_t count() const { return lines_; }
 
   private:
     void keep(const std::uint8_t* from, std::size_t count) {
@@ -403,6 +406,8 @@ const char* skipReasonCounted(SkipReason reason) {
         return "with bytes that read as other text than code page 437";
     case SkipReason::boardCode:
         return "with a code a board may run";
+    case SkipReason::percentLine:
+        return "with a line of only %";
     case SkipReason::duplicate:
         return "duplicate";
     }
@@ -426,6 +431,7 @@ struct QuipCollection::Source {
     std::vector<std::uint8_t> head; // the first bytes, until the format is known
     bool started = false;
     bool binary = false;
+    bool fortuneIndex = false;
     CollectionFormat format = CollectionFormat::quipz;
     LineSplitter lines;
     Utf8Validator utf8;
@@ -520,6 +526,13 @@ struct QuipCollection::Source {
                 skip(textLines[i], SkipReason::emptyLine, "an empty line");
                 return;
             }
+            // A fortune file's separator, read in another format, is none
+            // of a quip.
+            if (LineRead{bytesOf(texts[i]), 0, false}.percent()) {
+                skip(textLines[i], SkipReason::percentLine,
+                     "a line of only \"%\", a fortune file's separator");
+                return;
+            }
         }
         if (overlongLineRead) {
             skip(overlongLine, SkipReason::tooWide,
@@ -568,6 +581,13 @@ struct QuipCollection::Source {
     void start(bool whole) {
         started = true;
         std::span<const std::uint8_t> sample(head);
+        // A fortune file's index, named among the sources by a glob of its
+        // folder: no collection, and nothing to say of it.
+        if (isFortuneIndex(sample)) {
+            binary = true;
+            fortuneIndex = true;
+            return;
+        }
         // UTF-16, told or by its byte-order mark: the NUL bytes of its
         // ASCII make no binary file of it.
         utf16 = rules.encoding ? *rules.encoding == TextEncoding::utf16 : startsAsUtf16(head);
@@ -745,6 +765,7 @@ SourceSummary QuipCollection::endSource() {
     source.finish();
     SourceSummary summary;
     summary.binary = source.binary;
+    summary.fortuneIndex = source.fortuneIndex;
     if (!source.binary) {
         source.lines.finish([&source](const LineRead& l) { source.line(l); });
         source.endEntry();
@@ -758,6 +779,7 @@ SourceSummary QuipCollection::endSource() {
         summary.likelyEncoding = source.likelyEncoding;
     }
     entries_ += source.entries;
+    lines_ += source.lines.count();
     for (std::size_t i = 0; i < skipReasonCount; ++i) {
         skipCounts_[i] += source.skipCounts[i];
     }

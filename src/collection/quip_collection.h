@@ -89,9 +89,10 @@ enum class SkipReason : std::uint8_t {
     otherCodePage,
     readsAsOtherText,
     boardCode,
+    percentLine,
     duplicate,
 };
-inline constexpr std::size_t skipReasonCount = 14;
+inline constexpr std::size_t skipReasonCount = 15;
 
 /// The plain words for a reason, after a count of entries ("duplicate").
 const char* skipReasonCounted(SkipReason reason);
@@ -107,6 +108,8 @@ struct SkippedEntry {
 struct SourceSummary {
     /// The source is a binary file, not text; it gave nothing.
     bool binary = false;
+    /// Of those, a fortune file's index (isFortuneIndex()).
+    bool fortuneIndex = false;
     CollectionFormat format = CollectionFormat::quipz;
     TextEncoding encoding = TextEncoding::utf8;
     std::uint64_t entries = 0;
@@ -151,6 +154,8 @@ class QuipCollection {
     const std::vector<std::string>& sourceNames() const { return names_; }
     /// Every entry read, skipped or not.
     std::uint64_t entries() const { return entries_; }
+    /// Every line read, of every source read to its end.
+    std::uint64_t lines() const { return lines_; }
     std::uint64_t skipped(SkipReason reason) const {
         return skipCounts_[static_cast<std::size_t>(reason)];
     }
@@ -174,6 +179,7 @@ class QuipCollection {
     std::unordered_map<std::string, Origin> taken_;
     std::vector<std::string> names_;
     std::uint64_t entries_ = 0;
+    std::uint64_t lines_ = 0;
     std::array<std::uint64_t, skipReasonCount> skipCounts_{};
     std::vector<SkippedEntry> skips_;
     std::unique_ptr<Source> source_;

@@ -3,6 +3,7 @@
 // the whole collection has been shown.
 
 #include "collection/day_order.h"
+#include "collection/fortune_index.h"
 #include "collection/quip_collection.h"
 #include "command/board_files.h"
 #include "command/companion.h"
@@ -14,6 +15,7 @@
 #include "textfile/line_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +43,8 @@ constexpr const char* usage =
     "  -w, --width=N          use quips whose lines fit N columns (1-80; 70)\n"
     "  -s, --seed=TEXT        draw the order from TEXT, not from the default seed\n"
     "  -d, --date=YYYY-MM-DD  make that day's file, not today's\n"
+    "  -r, --rotated          read fortune files that their index marks rotated\n"
+    "                         (rot13), decoded, rather than leave them out\n"
     "  -v, --verbose          list every skipped entry and sum up\n"
     "  -h, --help             show this help and exit\n"
     "  -V, --version          show the version and exit\n"
@@ -64,6 +68,7 @@ struct Settings {
     std::optional<std::int64_t> day;
     std::string output = quipFileName;
     bool verbose = false;
+    bool rotated = false;
 };
 
 // A source read, by the identity of its file.
@@ -92,7 +97,8 @@ int readSettings(int argc, char** argv, Settings& settings, std::vector<std::str
     std::string output, format, encoding, width, seed, date;
     bool outputGiven = false, formatGiven = false, encodingGiven = false, widthGiven = false,
          seedGiven = false, dateGiven = false;
-    const CommandFlag flags[] = {{"verbose", 'v', &settings.verbose}};
+    const CommandFlag flags[] = {{"verbose", 'v', &settings.verbose},
+                                 {"rotated", 'r', &settings.rotated}};
     const CommandOption options[] = {
         {"output", 'o', &output, &outputGiven},
         {"format", 'f', &format, &formatGiven},
@@ -164,9 +170,10 @@ std::optional<std::int64_t> today() {
 enum class SourceEnd : std::uint8_t { read, failed, overBound };
 
 // Reads `file` whole into the collection, `inputRead` counting the bytes
-// of every source against maxInputSize; says why where it could not.
+// of every source against maxInputSize, `rotated` text decoded from rot13;
+// says why where it could not.
 SourceEnd readSource(HostFile file, const std::string& shown, const std::string& entry,
-                     QuipCollection& collection, std::uint64_t& inputRead) {
+                     bool rotated, QuipCollection& collection, std::uint64_t& inputRead) {
     static std::uint8_t buffer[lineFileBufferSize];
     while (!collection.textEnded() && !collection.binary()) {
         // One byte past the bound tells sources that hold more from ones
@@ -187,6 +194,9 @@ SourceEnd readSource(HostFile file, const std::string& shown, const std::string&
             printError(shown + ": the sources hold more than " + maxInputSizeText +
                        ", far more than any collection of quips; nothing written");
             return SourceEnd::overBound;
+        }
+        if (rotated) {
+            rotate13({buffer, got.count});
         }
         collection.feed({buffer, got.count});
     }
@@ -213,6 +223,7 @@ class Import {
 
     /// The sources held more than maxInputSize: nothing is written.
     bool overBound() const { return overBound_; }
+    bool anyUnreadable() const { return unreadable_ != 0; }
 
     int finish() {
         if (settings_.verbose) {
@@ -236,6 +247,12 @@ class Import {
         if (!write(file)) {
             return statusCannotRead;
         }
+        if (unreadable_ != 0) {
+            std::size_t others = read_.size();
+            printError("the day's file was written from the other " +
+                       (others == 1 ? std::string("source") : std::to_string(others) + " sources") +
+                       " all the same");
+        }
         if (settings_.verbose) {
             sumUp(*day);
         }
@@ -250,56 +267,104 @@ class Import {
     }
 
   private:
+    // What became of a source.
+    enum class Outcome : std::uint8_t {
+        read,
+        unreadable, ///< said why
+        passedOver, ///< a fortune index, or a rotated file not asked for
+    };
+
     bool readOne(const std::string& name) {
         if (!returnToStartFolder()) {
             ++unreadable_;
             return false;
         }
-        bool done;
-        if (name == "-") {
-            done = readOpen(hostStandardInput(), standardInputName, "", "-");
-        } else {
-            done = readNamed(name);
-        }
-        unreadable_ += done ? 0u : 1u;
-        return done;
+        Outcome outcome = name == "-"
+                              ? readOpen(hostStandardInput(), standardInputName, "", "-", false)
+                              : readNamed(name);
+        unreadable_ += outcome == Outcome::unreadable ? 1u : 0u;
+        passedOver_ += outcome == Outcome::passedOver ? 1u : 0u;
+        return outcome == Outcome::read;
     }
 
-    bool readNamed(const std::string& name) {
+    // The header of the fortune index `entry` of the current folder, if it
+    // is one: looked at without waiting, so that a FIFO planted under its
+    // name holds nothing up.
+    static bool indexHead(const std::string& entry,
+                          std::array<std::uint8_t, fortuneIndexHeaderSize>& head) {
+        static std::uint8_t scratch[lineFileBufferSize];
+        HostOpen opened = hostOpenToLook(entry.c_str(), scratch, sizeof scratch);
+        if (opened.code != 0) {
+            return false;
+        }
+        std::size_t got = 0;
+        while (got < head.size()) {
+            HostRead read = hostRead(opened.file, head.data() + got, head.size() - got);
+            if (read.code != 0 || read.count == 0) {
+                break;
+            }
+            got += read.count;
+        }
+        hostClose(opened.file);
+        return got == head.size() && isFortuneIndex(head);
+    }
+
+    Outcome readNamed(const std::string& name) {
         static std::uint8_t scratch[lineFileBufferSize];
         NamedFile named;
         if (!enterFolderOf(name, named)) {
-            return false;
+            return Outcome::unreadable;
+        }
+        // NAME.dat beside NAME is its index, which a glob of the folder
+        // names too.
+        const std::string suffix = fortuneIndexSuffix;
+        if (named.entry.size() > suffix.size() && named.entry.ends_with(suffix) &&
+            identityOfEntry(named.entry.substr(0, named.entry.size() - suffix.size()))) {
+            return Outcome::passedOver;
+        }
+        std::string shown = quotedName(shownAsFound(named));
+        std::array<std::uint8_t, fortuneIndexHeaderSize> head{};
+        bool rotated = indexHead(named.entry + suffix, head) && marksRotated(head);
+        if (rotated && !settings_.rotated) {
+            if (settings_.verbose) {
+                notes_.push_back(shown + ": left out, rotated (rot13) as its index " +
+                                 quotedName(shownAsFound(named) + suffix) +
+                                 " says; --rotated imports it, decoded");
+            }
+            return Outcome::passedOver;
         }
         errno = 0;
         HostOpen opened = hostOpenExisting(named.entry.c_str(), scratch, sizeof scratch);
         if (opened.code != 0) {
-            printError(quotedName(shownAsFound(named)) + ": " +
-                       failureWords(named.entry, opened.code, errno));
-            return false;
+            printError(shown + ": " + failureWords(named.entry, opened.code, errno));
+            return Outcome::unreadable;
         }
-        bool done = readOpen(opened.file, quotedName(shownAsFound(named)), named.entry,
-                             commandWord(shownAsFound(named)));
+        Outcome outcome =
+            readOpen(opened.file, shown, named.entry, commandWord(shownAsFound(named)), rotated);
         hostClose(opened.file);
-        return done;
+        return outcome;
     }
 
-    // `command`: the source as a command line names it.
-    bool readOpen(HostFile file, const std::string& shown, const std::string& entry,
-                  const std::string& command) {
+    // `command`: the source as a command line names it; `rotated`: its text
+    // is rot13.
+    Outcome readOpen(HostFile file, const std::string& shown, const std::string& entry,
+                     const std::string& command, bool rotated) {
         SourceRead source{shown, false, {}};
         source.identified = hostFileIdentity(file, source.identity);
         collection_.beginSource(shown);
-        SourceEnd end = readSource(file, shown, entry, collection_, inputRead_);
+        SourceEnd end = readSource(file, shown, entry, rotated, collection_, inputRead_);
         if (end != SourceEnd::read) {
             overBound_ = end == SourceEnd::overBound;
             collection_.dropSource();
-            return false;
+            return Outcome::unreadable;
         }
         SourceSummary summary = collection_.endSource();
+        if (summary.fortuneIndex) {
+            return Outcome::passedOver;
+        }
         if (summary.binary) {
             printError(shown + ": a binary file, not a collection of quips");
-            return false;
+            return Outcome::unreadable;
         }
         if (settings_.verbose) {
             summaries_.push_back(describe(shown, summary));
@@ -318,7 +383,7 @@ class Import {
                                 likely + " " + command);
         }
         read_.push_back(source);
-        return true;
+        return Outcome::read;
     }
 
     static std::string describe(const std::string& shown, const SourceSummary& summary) {
@@ -337,9 +402,16 @@ class Import {
         return text;
     }
 
-    // What may tell why nothing was usable.
+    // What may tell why nothing was usable: --format only where the format
+    // found is the likely cause, every entry one of many lines (five or more
+    // on the average: a quip file with holes read as paragraphs, say), not
+    // where the entries' text is, or entries of three lines are.
     std::string formatHint() const {
-        std::string hint = settings_.rules.format ? "" : "--format tells how to read a source";
+        std::uint64_t entries = collection_.entries();
+        bool formatLikely = !settings_.rules.format && entries != 0 &&
+                            collection_.skipped(SkipReason::notTwoLines) == entries &&
+                            collection_.lines() >= 5 * entries;
+        std::string hint = formatLikely ? "--format tells how to read a source" : "";
         if (!settings_.verbose) {
             hint += (hint.empty() ? "" : ", ") + std::string("--verbose what was skipped");
         }
@@ -354,6 +426,9 @@ class Import {
         }
         for (const std::string& summary : summaries_) {
             printError(summary);
+        }
+        for (const std::string& note : notes_) {
+            printError(note);
         }
     }
 
@@ -453,6 +528,9 @@ class Import {
     std::size_t unreadable_ = 0;
     std::uint64_t inputRead_ = 0;
     bool overBound_ = false;
+    std::size_t passedOver_ = 0;
+    // What --verbose says of sources left out.
+    std::vector<std::string> notes_;
 };
 
 } // namespace
@@ -472,8 +550,11 @@ int main(int argc, char** argv) {
         return statusCannotRead;
     }
     if (read == 0) {
-        printError(sources.size() == 1 ? "the source cannot be read; nothing written"
-                                       : "no source can be read; nothing written");
+        printError(!import.anyUnreadable()
+                       ? "no collection among the sources, only fortune indexes and rotated "
+                         "files (--rotated reads those); nothing written"
+                   : sources.size() == 1 ? "the source cannot be read; nothing written"
+                                         : "no source can be read; nothing written");
         return statusCannotRead;
     }
     return import.finish();
