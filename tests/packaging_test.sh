@@ -238,14 +238,15 @@ expect_contents() {
     # The collection case and the guard, as commented lines of each example:
     # the import before the run, and the check without -q.
     for service in quipz.service quipz@.service; do
-        grep -qx "#ExecStartPre=$bindir/quipz-import /srv/bbs/quips/quips.txt" "$examples/$service" ||
+        grep -qxF "#ExecStartPre=/bin/sh -c '$bindir/quipz-import /srv/bbs/quips/quips.txt; [ \$\$? -lt 2 ]'" \
+            "$examples/$service" ||
             fail "$service shows no import before the run"
         grep -qx "#ExecStartPre=$bindir/quipz-check" "$examples/$service" ||
             fail "$service shows no check before the run"
     done
     local daily="#0 0 * * *  sleep \$(shuf -i 0-3599 -n 1) && cd /srv/bbs/display && "
     local bounded="timeout -v 5m $bindir"
-    grep -qxF "${daily}$bounded/quipz-import /srv/bbs/quips/quips.txt && $bounded/quipz" \
+    grep -qxF "${daily}{ $bounded/quipz-import /srv/bbs/quips/quips.txt; [ \$? -lt 2 ]; } && $bounded/quipz" \
         "$examples/quipz.crontab" || fail "quipz.crontab shows no import before the run"
     grep -qxF "${daily}$bounded/quipz-check && $bounded/quipz" "$examples/quipz.crontab" ||
         fail "quipz.crontab shows no check before the run"
@@ -517,6 +518,21 @@ if [ -f "$collection" ]; then
         status=$?
     [ "$status" -eq 0 ] && [ ! -s "$scratch/job" ] ||
         fail "quipz-check finds in the imported file: $(cat "$scratch/job")"
+    # A source that cannot be read among good ones: the import writes the
+    # day's file from the others with a warning (status 1), which is the
+    # job's output that cron mails, and quipz runs all the same.
+    rm -f "$daily/QUIPZ.BBS"
+    run_job "$(cron_job quipz-import | sed "s|$collection|& $scratch/missing|")"
+    [ "$status" -eq 0 ] && [ -f "$daily/QUIPZ.BBS" ] ||
+        fail "the crontab's import line ran no quipz after a warning ($status)"
+    grep -q "missing: No such file or directory" "$scratch/job" &&
+        grep -q "written from the other source" "$scratch/job" ||
+        fail "the crontab's import line mailed no warning: $(cat "$scratch/job")"
+    # Nothing written (no source read): quipz does not run on it.
+    rm -f "$daily/QUIPZ.BBS"
+    run_job "$(cron_job quipz-import | sed "s|$collection|$scratch/missing|")"
+    [ "$status" -ne 0 ] && [ ! -e "$daily/QUIPZ.BBS" ] ||
+        fail "the crontab's import line ran quipz after an import that wrote nothing"
 else
     echo "SKIP: $collection (fortunes-min) is not installed; the import line was not run"
 fi
@@ -615,8 +631,9 @@ for text in "${schedule_texts[@]}"; do
         schedules=$((schedules + 1))
         [[ $line == "0 0 * * *  sleep \$(shuf -i 0-3599 -n 1) && "* ]] ||
             fail "${text##*/}: a schedule without the random delay: $line"
-        # A hung program never holds the daily job for good.
-        grep -oE '(^|&& )[^&]*' <<<"$line" | grep quipz | grep -qvE '^(&& )?timeout -v 5m ' &&
+        # A hung program never holds the daily job for good (the import's
+        # status is judged in braces, "{ timeout ...; [ $? -lt 2 ]; }").
+        grep -oE '(^|&& )[^&]*' <<<"$line" | grep quipz | grep -qvE '^(&& )?(\{ )?timeout -v 5m ' &&
             fail "${text##*/}: a schedule runs a program with no timeout: $line"
     done < <(grep -E '^ *([0-9*]([0-9*/,-]*[0-9*])? +){5}[^ ]' <<<"$shown" || true)
     [ "$schedules" -gt 0 ] || fail "${text##*/}: no schedule found"
@@ -653,7 +670,9 @@ if command -v systemd-analyze >/dev/null; then
     pre=$scratch/pre
     mkdir "$pre"
     for unit in "${unit_files[@]}"; do
-        sed "s|^#ExecStartPre=/usr/bin/|ExecStartPre=$unpacked/usr/bin/|" "$units/$unit" >"$pre/$unit"
+        sed -e "s|^#ExecStartPre=/usr/bin/|ExecStartPre=$unpacked/usr/bin/|" \
+            -e "s|^#ExecStartPre=/bin/sh -c '/usr/bin/|ExecStartPre=/bin/sh -c '$unpacked/usr/bin/|" \
+            "$units/$unit" >"$pre/$unit"
     done
     grep -q '^ExecStartPre=' "$pre/quipz.service" || fail "no ExecStartPre= line to uncomment"
     verify "$unpacked/usr/share/man" "${unit_files[@]/#/$pre/}"
