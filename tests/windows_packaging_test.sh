@@ -276,10 +276,29 @@ checked=$scratch/checked
 mkdir "$checked"
 tr -d '\r' <"$source/samples/QUIPZ.TXT" >"$checked/UNIX.TXT"
 cp "$source/samples/QUIPZ.TXT" "$checked/QUIPZ.TXT"
-for file in UNIX.TXT QUIPZ.TXT MISSING.TXT; do
+for file in UNIX.TXT QUIPZ.TXT; do
     on_windows "$checked" quipz-check "$file"
     on_linux "$checked" quipz-check "$file"
     alike "the check of $file" check
+done
+# A failure is worded by its code on Windows, in the words of README.TXT's
+# table, where the Linux build gives the system's message; the status is
+# the Linux build's. Each case: the companion, its arguments (a folder named
+# the Windows way), the line it must write.
+failures_worded=(
+    "check|MISSING.TXT|quipz-check: MISSING.TXT: file not found (a run of quipz ends with Runtime error 002)"
+    "check|NOFOLDER\\QUIPZ.TXT|quipz-check: 'NOFOLDER\\': path not found"
+    "view|NOFOLDER\\QUIPZ.BBS|quipz-view: 'NOFOLDER\\': path not found"
+    "import|-o|NOFOLDER\\QUIPZ.TXT|QUIPZ.TXT|quipz-import: 'NOFOLDER\\': path not found"
+)
+for case in "${failures_worded[@]}"; do
+    IFS='|' read -r -a fields <<<"$case"
+    program=${fields[0]} expected=${fields[-1]}
+    arguments=("${fields[@]:1:${#fields[@]}-2}")
+    on_windows "$checked" "quipz-$program" "${arguments[@]}"
+    on_linux "$checked" "quipz-$program" "${arguments[@]//\\//}"
+    [ "$windows_status" = "$linux_status" ] && [ "$(cat "$scratch/windows.err")" = "$expected" ] ||
+        fail "quipz-$program.exe ${arguments[*]} ended with $windows_status (Linux: $linux_status): $(cat "$scratch/windows.err")"
 done
 on_windows "$checked" quipz-check UNIX.TXT
 [ "$windows_status" = 1 ] && grep -q "^UNIX.TXT:1: no carriage return" "$scratch/windows.err" ||

@@ -124,19 +124,16 @@ int readCommandLine(int argc, char** argv, const CommandLine& line, std::string&
     return statusGoOn;
 }
 
-int changeFolder(const std::string& folder) {
+std::uint8_t changeFolder(const std::string& folder) {
     errno = 0;
-    if (hostEnterFolder(folder.c_str()) == 0) {
-        return 0;
-    }
-    return errno != 0 ? errno : EACCES;
+    return hostEnterFolder(folder.c_str());
 }
 
 bool returnToStartFolder() {
     errno = 0;
-    if (hostReturnToStartFolder() != 0) {
+    if (std::uint8_t code = hostReturnToStartFolder(); code != 0) {
         printError(std::string("the folder the command was given in: ") +
-                   std::strerror(errno != 0 ? errno : EIO));
+                   systemFailureWords(code, errno));
         return false;
     }
     return true;
@@ -152,13 +149,15 @@ bool enterFolderOf(const std::string& path, NamedFile& file) {
     }
     file.shown = path;
     file.folder = folder;
-    if (int error = folder.empty() ? 0 : changeFolder(folder); error != 0) {
+    if (std::uint8_t code = folder.empty() ? 0 : changeFolder(folder); code != 0) {
+        int error = errno;
         std::string refusal = hostRefusalWords();
-        printError(quotedName(folder) + ": " + (refusal.empty() ? std::strerror(error) : refusal));
+        printError(quotedName(folder) + ": " +
+                   (refusal.empty() ? systemFailureWords(code, error) : refusal));
         return false;
     }
     if (file.entry.size() > maxFileNameLength) {
-        printError(quotedName(path) + ": " + std::strerror(ENAMETOOLONG));
+        printError(quotedName(path) + ": " + systemFailureWords(codePathNotFound, ENAMETOOLONG));
         return false;
     }
     return true;
@@ -197,10 +196,14 @@ std::string caseVariantsOf(const std::string& entry) {
     return list;
 }
 
-// The plain words for a failed open or read of `entry`: why an ambiguous
-// folder has none, "Is a directory" for a directory, else the system's
-// message for `error` (an errno value).
-std::string describeFailure(const std::string& entry, int error) {
+} // namespace
+
+std::string failureWords(const std::string& entry, std::uint8_t code, int error) {
+    // "Permission denied" alone would not tell a sysop that the file is
+    // another account's, nor what to do about it.
+    if (std::string refusal = hostRefusalWords(); !refusal.empty()) {
+        return refusal;
+    }
     static std::uint8_t scratch[lineFileBufferSize];
     char found[maxFileNameLength + 1];
     if (hostFindName(entry.c_str(), found, sizeof found, scratch, sizeof scratch) ==
@@ -212,25 +215,10 @@ std::string describeFailure(const std::string& entry, int error) {
     if (hostIsFolder(entry.c_str(), scratch, sizeof scratch)) {
         return "Is a directory";
     }
-    return std::strerror(error);
+    return systemFailureWords(code, error);
 }
 
-} // namespace
-
-std::string failureWords(const std::string& entry, std::uint8_t code, int error) {
-    // "Permission denied" alone would not tell a sysop that the file is
-    // another account's, nor what to do about it.
-    if (std::string refusal = hostRefusalWords(); !refusal.empty()) {
-        return refusal;
-    }
-    if (error != 0) {
-        return describeFailure(entry, error);
-    }
-    for (const CodeErrno& known : codeErrnos) {
-        if (known.code == code) {
-            return describeFailure(entry, known.error);
-        }
-    }
+std::string codeFailureWords(std::uint8_t code) {
     for (const CodeWords& known : codeWords) {
         if (known.code == code) {
             return known.words;

@@ -87,8 +87,19 @@ bool enterFolderOf(const std::string& path, NamedFile& file);
 std::size_t entryNameStart(const std::string& path);
 
 /// Makes `folder` the host's current folder, walked as a run walks its
-/// names (hostEnterFolder): 0, or the errno value of the failure.
-int changeFolder(const std::string& folder);
+/// names (hostEnterFolder): 0, or the failure's code with errno set.
+std::uint8_t changeFolder(const std::string& folder);
+
+/// The system's words for a failure that gave the report's `code`, `error`
+/// the errno value it left (0 for none): on POSIX systems the message of
+/// `error`, or of the errno value that names the code; on Windows, whose
+/// failures come as its own numbers and leave no errno value worth its
+/// words, the code's words from the report's table ("path not found").
+std::string systemFailureWords(std::uint8_t code, int error);
+
+/// The words of `code` in the report's table, or "the system's error NNN"
+/// for a number it does not name.
+std::string codeFailureWords(std::uint8_t code);
 
 /// Makes the folder the command was given in, which the names of its
 /// command line start from, the host's current folder again. Gives false
@@ -105,11 +116,10 @@ std::string shownAsFound(const NamedFile& file);
 /// The plain words for a failure of the host's file services on `entry`
 /// that gave the report's `code`, called before any other of them: where
 /// the host refused an entry it does not trust, or gave up a wait on a FIFO,
-/// its own words (hostRefusalWords: the entry, its owner, what to do); for
-/// `error`, the errno value it left, why an ambiguous folder has no such
-/// file, "Is a directory" for a directory, else the system's message; where
-/// it left none (a file the host refuses by itself, or a host that tells
-/// failures by its own numbers, as Windows does), the words of the code.
+/// its own words (hostRefusalWords: the entry, its owner, what to do); why
+/// an ambiguous folder has no such file, "Is a directory" for a directory,
+/// else the system's words for `code` and `error`, the errno value it left
+/// (systemFailureWords).
 std::string failureWords(const std::string& entry, std::uint8_t code, int error);
 
 /// Sees that the new content of a file being replaced (replaceWholeFile)

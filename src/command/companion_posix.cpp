@@ -5,8 +5,10 @@
 #include "command/ending_signals_posix.h"
 
 #include "host/host_file.h"
+#include "runtime/report_codes.h"
 
 #include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -40,4 +42,16 @@ void watchEndingSignals(void (*handler)(int)) {
             sigaction(signal, &action, nullptr);
         }
     }
+}
+
+std::string systemFailureWords(std::uint8_t code, int error) {
+    if (error != 0) {
+        return std::strerror(error);
+    }
+    for (const CodeErrno& known : codeErrnos) {
+        if (known.code == code) {
+            return std::strerror(known.error);
+        }
+    }
+    return codeFailureWords(code);
 }

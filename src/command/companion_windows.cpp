@@ -30,3 +30,11 @@ std::size_t entryNameStart(const std::string& path) {
 void discardUnfinishedAtEnd() {
     SetConsoleCtrlHandler(discardOnEvent, TRUE);
 }
+
+// The C library's errno values say nothing of what the system's calls
+// failed with, and its messages are POSIX's ("No such file or directory"
+// for a missing folder too): the code the host made of the system's number
+// is what tells the failure.
+std::string systemFailureWords(std::uint8_t code, int) {
+    return codeFailureWords(code);
+}

@@ -38,15 +38,28 @@ inline constexpr auto codeErrnos = std::to_array<CodeErrno>({
     {codeGeneralFailure, EIO},
 });
 
-/// The codes that only a Windows host gives, its own error numbers passed
-/// through, which no errno value names.
+/// The words of each code, as the report's table names it: what a host that
+/// tells failures by its own numbers (Windows) says of a failure, and what
+/// the codes that only such a host gives (its own numbers passed through,
+/// 32 and 33) are called everywhere.
 struct CodeWords {
     std::uint8_t code;
     const char* words;
 };
 inline constexpr auto codeWords = std::to_array<CodeWords>({
+    {codeFileNotFound, "file not found"},
+    {codePathNotFound, "path not found"},
+    {codeTooManyOpenFiles, "too many open files"},
+    {codeAccessDenied, "access denied"},
     {32, "another program has the file open (sharing violation)"},
     {33, "another program has locked a part of the file (lock violation)"},
+    {codeDiskWriteError, "disk write error"},
+    {codeWriteProtected, "write-protected medium"},
+    {codeDriveNotReady, "drive not ready"},
+    {154, "data error (CRC)"},
+    {codeWriteFault, "write fault"},
+    {codeReadFault, "read fault"},
+    {codeGeneralFailure, "general failure"},
 });
 
 /// The status of a run ended by an interrupt or an ending signal; it has no
