@@ -335,6 +335,50 @@ on_windows "$run" quipz-import --date 2027-01-01 '..\collection\quips'
 cmp -s "$run/QUIPZ.TXT" "$scratch/linux.out" && [ "$windows_status" = "$linux_status" ] ||
     fail "quipz-import.exe replaced QUIPZ.TXT with another day's file ($windows_status)"
 
+echo "== Notepad's encodings, as README.TXT tells them"
+# One text of our own saved as each of Notepad's encodings would save it:
+# what quipz-check.exe names, and README.TXT's commands making a clean
+# QUIPZ.TXT of each.
+notepad=$scratch/notepad
+mkdir "$notepad"
+python3 - "$notepad" <<'PY'
+import sys, pathlib
+folder = pathlib.Path(sys.argv[1])
+quips = ["Was sagt der B\u00e4r im Regen?", "\u201eNass\u201c \u2013 wie immer!"]
+for n in range(1, 50):
+    quips += [f"Setup number {n}?", f"Punch line {n}."]
+text = "".join(line + "\r\n" for line in quips)
+(folder / "ANSI.TXT").write_bytes(text.encode("cp1252"))
+(folder / "UNICODE.TXT").write_bytes(b"\xff\xfe" + text.encode("utf-16-le"))
+(folder / "UTF8.TXT").write_bytes(text.encode("utf-8"))
+(folder / "UTF8BOM.TXT").write_bytes(b"\xef\xbb\xbf" + text.encode("utf-8"))
+PY
+readme=$(tr -d '\r' <"$folder/README.TXT")
+# Each case: the file, the check's status and the words it must say, the
+# options README.TXT gives the import for it.
+for case in "ANSI|1|text in cp1252|--encoding cp1252" "UNICODE|2|UTF-16 text|" \
+    "UTF8BOM|1|byte-order mark|" "UTF8|1|UTF-8 text|"; do
+    IFS='|' read -r file status words options <<<"$case"
+    on_windows "$notepad" quipz-check "$file.TXT"
+    [ "$windows_status" = "$status" ] && grep -q "$words" "$scratch/windows.err" ||
+        fail "quipz-check.exe $file.TXT ended with $windows_status, without '$words': $(cat "$scratch/windows.err")"
+    [ "$file" != UTF8BOM ] || [ "$(grep -c 'byte-order mark' "$scratch/windows.err")" = 1 ] ||
+        fail "quipz-check.exe names the byte-order mark more than once"
+    command="quipz-import.exe ${options:+$options }MYQUIPS.TXT"
+    grep -q "C:\\\\QUIPZ\\\\$command\$" <<<"$readme" || fail "README.TXT does not give: $command"
+    mkdir "$notepad/$file"
+    cp "$notepad/$file.TXT" "$notepad/$file/MYQUIPS.TXT"
+    # shellcheck disable=SC2086 # the options are words
+    on_windows "$notepad/$file" quipz-import $options MYQUIPS.TXT
+    [ "$windows_status" = 0 ] || fail "$command on $file ended with $windows_status: $(cat "$scratch/windows.err")"
+    on_windows "$notepad/$file" quipz-check
+    [ "$windows_status" = 0 ] ||
+        fail "the QUIPZ.TXT $command made of $file has findings: $(cat "$scratch/windows.err")"
+    LC_ALL=C grep -q $'^Was sagt der B\x84r im Regen?\r$' "$notepad/$file/QUIPZ.TXT" &&
+        LC_ALL=C grep -q $'^"Nass" - wie immer!\r$' "$notepad/$file/QUIPZ.TXT" ||
+        fail "$command on $file did not convert the first quip to code page 437"
+done
+
 echo "== the daily lines under cmd, on imports that end with 0, 1 and 2"
 # README.TXT's batch lines and the task's import action, run by wine's cmd as
 # written, the paths made this folder's: the real import on a collection it
