@@ -272,6 +272,20 @@ TEST_F(RunTest, AnEmptyQuipFileGivesEmptyLines) {
     EXPECT_EQ(readFile("QUIPZ.BBS").size(), bulletinBaseSize);
 }
 
+// A one-liner's punch line is empty: the bulletin shows its one line.
+TEST_F(RunTest, AOneLinerShowsItsOneLine) {
+    std::string lines;
+    for (int quip = 1; quip <= 50; ++quip) {
+        lines += "one-liner " + std::to_string(quip) + "\r\n\r\n";
+    }
+    writeFile("QUIPZ.TXT", lines);
+    RunResult result = run();
+    EXPECT_EQ(result.status, 0);
+    std::string bulletin = readText("QUIPZ.BBS");
+    EXPECT_EQ(quipInLine(bulletinLine(bulletin, 18)).rfind("one-liner ", 0), 0u) << bulletin;
+    EXPECT_EQ(quipInLine(bulletinLine(bulletin, 19)), "");
+}
+
 TEST_F(RunTest, AQuipFileInLowerCaseIsFound) {
     writeFile("quipz.txt", "setup\r\npunch\r\n");
     RunResult result = run(clockHeldAt("2026-12-22 00:00:00.003"));

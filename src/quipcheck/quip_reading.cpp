@@ -269,8 +269,12 @@ void findCtrlZ(Bytes file, const LinePass& pass, std::vector<QuipFinding>& found
     found.push_back(finding);
 }
 
-void findEmptyLine(std::uint64_t lineNumber, Bytes content, std::vector<QuipFinding>& found) {
-    if (!content.empty()) {
+// An empty setup or punch line; but a punch line left empty under a setup
+// is a one-liner's, which the bulletin shows as its one line.
+void findEmptyLine(std::uint64_t lineNumber, Bytes content, Bytes setup,
+                   std::vector<QuipFinding>& found) {
+    bool oneLiner = lineNumber % 2 == 0 && !setup.empty();
+    if (!content.empty() || oneLiner) {
         return;
     }
     QuipFinding finding{QuipFindingKind::emptyLine};
@@ -494,7 +498,8 @@ void findInLines(Bytes file, const LinePass& pass, std::vector<QuipFinding>& fou
         const LineSpan& line = pass.lines[i];
         Bytes content = contentOf(file, line);
         Bytes taken = line.taken.view();
-        findEmptyLine(i + 1, content, found);
+        Bytes setupLine = i % 2 == 1 ? contentOf(file, pass.lines[i - 1]) : Bytes();
+        findEmptyLine(i + 1, content, setupLine, found);
         findLongLine(i + 1, content, found);
         findWideLine(i + 1, taken, found);
         // The quip's two lines, judged together as the import judges an

@@ -167,6 +167,8 @@ std::vector<FindingCase> findingCases() {
     twenty.quip = 11;
     QuipFinding ninetyNine = withCount(found(shortFile, 100), 99);
     ninetyNine.quip = 50;
+    QuipFinding emptySetup = found(emptyLine, 9);
+    emptySetup.quip = 5;
     QuipFinding emptyPunch = found(emptyLine, 10);
     emptyPunch.quip = 5;
     return {
@@ -197,7 +199,10 @@ std::vector<FindingCase> findingCases() {
          quipLines({{7, "one\ntwo\nthree"}}),
          {withColumn(found(loneLineFeed, 7), 4, 1)}},
         {"TwentyLines", quipLines({}, 20), {twenty}},
-        {"EmptyPunchLine", quipLines({{10, ""}}), {emptyPunch}},
+        // A one-liner: the bulletin shows its setup alone.
+        {"EmptyPunchLineUnderASetup", quipLines({{10, ""}}), {}},
+        {"EmptySetupLine", quipLines({{9, ""}}), {emptySetup}},
+        {"EmptySetupAndPunchLine", quipLines({{9, ""}, {10, ""}}), {emptySetup, emptyPunch}},
         {"LinesAfterTheHundredth",
          quipLines({}, 103) + "\r\n",
          {withCount(found(unusedLines, 101), 103)}},
@@ -317,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(Files, QuipFindings, ::testing::ValuesIn(findingCases()
 TEST_F(QuipReadingTest, TheShareOfDaysFollowsTheDraw) {
     // Quips 11 to 50 have 79 of the 99 draws; quip 50 alone has 1, any other 2.
     EXPECT_NEAR(readOf(quipLines({}, 20)).findings.at(0).share, 79.0 / 99, 1e-9);
-    EXPECT_NEAR(readOf(quipLines({{100, ""}})).findings.at(0).share, 1.0 / 99, 1e-9);
+    EXPECT_NEAR(readOf(quipLines({{99, ""}})).findings.at(0).share, 1.0 / 99, 1e-9);
     EXPECT_NEAR(readOf(quipLines({{1, ""}})).findings.at(0).share, 2.0 / 99, 1e-9);
 }
 
