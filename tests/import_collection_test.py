@@ -2,16 +2,22 @@
 """quipz-import on collections no one here wrote, against a reading of them
 written here, apart from the program's.
 
-- Debian's fortune collections, as the packages fortune-mod, fortunes-min and
-  fortunes (--packages) install them under /usr/share/games/fortunes: every
-  file of theirs imported at once, and no other package's, so that the
-  collection is the same on a machine with more of them. The entries of each file are counted by the fortune format read
-  here and by strfile's own index (NAME.dat); its usable quips by the rules
-  of the manual page, applied here. Over the days it takes to show them all,
-  every day's file is a conforming quip file that quipz-check finds clean,
-  holds only quips of the reading, no quip twice within the days the
-  collection lasts, and is the very file the documented order gives, for
-  the default seed and another; a run of quipz makes a bulletin of it.
+- Debian's fortune collections, as the packages fortune-mod, fortunes-min,
+  fortunes and fortunes-bofh-excuses (--packages) install them under
+  /usr/share/games/fortunes: every file of theirs imported at once, and no
+  other package's, so that the collection is the same on a machine with
+  more of them. The entries of each file are counted by the fortune format
+  read here and by strfile's own index (NAME.dat), and converted by the
+  rules of the manual page, applied here. Over the days it takes to show
+  them all, every day's file is a conforming quip file that quipz-check
+  finds clean; each of its quips holds exactly the words of one entry, in
+  their order, in lines within the width, its setup never empty; no quip
+  shows twice within the days the collection lasts, and the file is the
+  very file the documented order gives, for the default seed and another;
+  a run of quipz makes a bulletin of it. The shares of usable entries are
+  the ones the import is for: three in five of the English collections
+  (fortunes and fortunes-min), nine in ten of the file fortunes and of the
+  BOFH excuses.
 - Every character the conversion has a rule for: the letters with
   diacritics of U+00C0-U+024F and U+1E00-U+1EFF (Python's unicodedata:
   canonical decomposition, the marks dropped), code page 437's glyphs
@@ -27,7 +33,8 @@ words after QUIPZ; the order must come out the same there. A sanitizer
 build (--sanitized), whose import of the collection costs a second, and a
 cross build, where each day's import and check run emulated, make the files
 of the first and the last day only: the days between are the same code on
-other data, made and checked every one in the native release build.
+other data, made and checked every one in the native release build. Their
+order is checked on the characters' quips, which are known here.
 
 Usage: import_collection_test.py [--sanitized] --packages "PACKAGE..."
                                  QUIPZ_IMPORT QUIPZ_CHECK QUIPZ [EMULATOR...]
@@ -334,19 +341,25 @@ def fortune_entries(data):
     return entries
 
 
+def entry_words(entry, convert):
+    """The words of an entry converted to code page 437, or None where a
+    character makes it unusable."""
+    try:
+        return tuple(word for _, line, _ in entry for word in convert(line).split(b" ") if word)
+    except Unusable:
+        return None
+
+
 class Reading:
-    """Sources read in order: each one's entries and usable quips, the
-    quips kept once."""
+    """Sources read in order: each one's entries, and the words of each."""
 
     def __init__(self):
-        self.quips = []
-        self.seen = set()
+        self.words = set()
 
     def read(self, data):
         entries = fortune_entries(data)
-        usable = 0
         for entry in entries:
-            if len(entry) != 2 or any(overlong for _, _, overlong in entry):
+            if any(overlong for _, _, overlong in entry):
                 continue
             # Each entry in what its own bytes read as; another code page's
             # entries are skipped.
@@ -355,18 +368,22 @@ class Reading:
                 continue
             convert = ((lambda raw: convert_utf8(raw.decode("utf-8"))) if encoding == "utf-8"
                        else convert_cp437)
-            try:
-                pair = tuple(convert(line) for _, line, _ in entry)
-                for line in pair:
-                    check_line(line)
-                check_pair(pair)
-            except Unusable:
-                continue
-            if pair not in self.seen:
-                self.seen.add(pair)
-                self.quips.append(pair)
-                usable += 1
-        return len(entries), usable
+            self.words.add(entry_words(entry, convert))
+        return len(entries)
+
+
+def laid_out_right(pair, words):
+    """Whether a quip is one entry's words in their order, in lines that a
+    run shows as they are and quipz-check finds nothing in, its setup not
+    empty."""
+    try:
+        for line in pair:
+            if line or line is pair[0]:
+                check_line(line)
+        check_pair(pair)
+    except Unusable:
+        return False
+    return tuple(word for word in b" ".join(pair).split(b" ") if word) in words
 
 
 # -- the order, as the manual page tells it -------------------------------------
@@ -428,10 +445,12 @@ def verdict(condition, what, detail=""):
 
 
 def pairs_of(file):
+    """Whether a day's file is 100 lines of at most 80 bytes without a
+    control byte, none empty but a one-liner's punch line; and its pairs."""
     lines = file.split(b"\r\n")
     ok = (len(lines) == 101 and lines[-1] == b"" and
-          all(0 < len(line) <= 80 and not any(b < 0x20 or b in (0x7F, 0xFF) for b in line)
-              for line in lines[:-1]))
+          all(len(line) <= 80 and not any(b < 0x20 or b in (0x7F, 0xFF) for b in line)
+              for line in lines[:-1]) and all(lines[i] for i in range(0, 100, 2)))
     return ok, [(lines[i], lines[i + 1]) for i in range(0, 100, 2)] if ok else []
 
 
@@ -451,54 +470,73 @@ def packaged_files(packages):
                    if name.startswith(COLLECTION + "/") and os.path.isfile(name)})
 
 
+# What share of which packages' files must be usable, of those files named
+# so where a name is given. A link to another file (NAME.u8) is not counted:
+# its quips are the other file's.
+SHARES = (("the English collections (fortunes, fortunes-min)", ("fortunes", "fortunes-min"), None,
+           0.6),
+          ("the file fortunes", ("fortunes-min",), "fortunes", 0.9),
+          ("the BOFH excuses", ("fortunes-bofh-excuses",), None, 0.9))
+
+
 def test_collection(programs, scratch, packages):
     names = [name for name in packaged_files(packages) if not name.endswith(".dat")]
     reading = Reading()
     counts = {name: reading.read(open(name, "rb").read()) for name in names}
-    quips = reading.quips
-    n = len(quips)
-    print(f"{len(names)} files, {sum(e for e, _ in counts.values())} entries, {n} usable quips")
-    verdict(n > 1000, "the collection gives a thousand quips or more", f"only {n}")
 
     first = programs.day(names, FIRST_DAY, scratch, verbose=True)
     verdict(first.returncode == 0, "the import of the whole collection ends with 0",
             first.stderr.decode(errors="replace")[-500:])
-    said = {}
+    said, usable = {}, {}
     for line in first.stderr.decode(errors="replace").splitlines():
         found = re.fullmatch(r"quipz-import: (.*): read as a fortune file in utf-8: "
-                             r"(\d+) entries, (\d+) usable", line)
+                             r"(\d+) entries, (\d+) usable.*", line)
         if found:
-            said[found.group(1)] = (int(found.group(2)), int(found.group(3)))
-    verdict(said == counts, "each file's entries and usable quips are the reading's",
+            said[found.group(1)] = int(found.group(2))
+            usable[found.group(1)] = int(found.group(3))
+    verdict(said == counts, "each file's entries are the reading's",
             str(sorted(set(said.items()) ^ set(counts.items()))[:4]))
     strfile = {name: strfile_count(name) for name in names if strfile_count(name) is not None}
-    verdict(all(counts[name][0] == count for name, count in strfile.items()) and strfile,
+    verdict(all(counts[name] == count for name, count in strfile.items()) and strfile,
             f"each file's entries are strfile's count ({len(strfile)} indexes)")
+    n = sum(usable.values())
+    print(f"{len(names)} files, {sum(counts.values())} entries, {n} usable quips")
+    for what, owners, named, least in SHARES:
+        files = [name for name in packaged_files(owners) if name in counts and
+                 not os.path.islink(name) and named in (None, os.path.basename(name))]
+        entries = sum(counts[name] for name in files)
+        share = sum(usable.get(name, 0) for name in files) / entries if entries else 0
+        verdict(share >= least, f"{share:.1%} of {what} usable, at least {least:.0%}",
+                f"{entries} entries in {len(files)} files")
 
     days = [FIRST_DAY + datetime.timedelta(days=d) for d in range(-(-n // 50))]
     if programs.two_days:
         days = [days[0], days[-1]]
     files = [first.stdout] + [programs.day(names, day, scratch).stdout for day in days[1:]]
     shown = [pairs_of(file) for file in files]
-    verdict(all(ok for ok, _ in shown), "every day's file is 100 CR LF lines of 1 to 80 bytes "
-            "without a control byte")
+    verdict(all(ok for ok, _ in shown), "every day's file is 100 CR LF lines of up to 80 bytes "
+            "without a control byte, none empty but a one-liner's punch line")
     written = [pair for _, pairs in shown for pair in pairs]
-    verdict(set(written) <= set(quips), "every quip written is a quip of the reading",
-            str(sorted(set(written) - set(quips))[:2]))
-    if programs.two_days:
-        print("the days between the first and the last: made in the native release build only")
-    else:
-        verdict(set(written) == set(quips), f"over {len(days)} days every usable quip shows",
-                f"{len(set(quips) - set(written))} never did")
-        lasting = [pair for _, pairs in shown[:n // 50] for pair in pairs]
-        verdict(len(lasting) == len(set(lasting)), f"over {n // 50} days no quip shows twice")
-    verdict(all(file == day_file(quips, b"quipz", day) for file, day in zip(files, days)),
-            "every day's file is the documented order's, for the default seed")
+    wrong = [pair for pair in set(written) if not laid_out_right(pair, reading.words)]
+    verdict(not wrong, "every quip written is one entry's words in their order, in lines "
+            f"within {WIDTH} columns and 80 bytes, its setup not empty", str(sorted(wrong)[:2]))
     again = programs.day(names, FIRST_DAY, scratch).stdout
     verdict(again == first.stdout, "the same date gives the same bytes")
     seeded = programs.day(list(reversed(names)), days[-1], scratch, seed="our board").stdout
-    verdict(seeded == day_file(quips, b"our board", days[-1]) and seeded != files[-1],
-            "another seed gives its own documented order, whatever the order of the sources")
+    if programs.two_days:
+        print("the days between the first and the last: made in the native release build only")
+        verdict(seeded != files[-1] and pairs_of(seeded)[0], "another seed gives another file")
+    else:
+        quips = set(written)
+        verdict(len(quips) == n, f"over {len(days)} days every usable quip shows",
+                f"{n - len(quips)} never did")
+        lasting = [pair for _, pairs in shown[:n // 50] for pair in pairs]
+        verdict(len(lasting) == len(set(lasting)), f"over {n // 50} days no quip shows twice")
+        verdict(all(file == day_file(quips, b"quipz", day) for file, day in zip(files, days)),
+                "every day's file is the documented order's, for the default seed")
+        verdict(seeded == day_file(quips, b"our board", days[-1]) and seeded != files[-1],
+                "another seed gives its own documented order, whatever the order of the "
+                "sources")
 
     clean = True
     for day, file in zip(days, files):
@@ -594,6 +632,10 @@ def imported(programs, scratch, sources, quips, skips, what):
     missed = sorted(quips ^ written)
     verdict(not missed, f"{what}: each character becomes what the reading makes of it",
             "; ".join(repr(q) for q in missed[:4]))
+    day = FIRST_DAY + datetime.timedelta(days=-(-len(quips) // 50) - 1)
+    made = programs.day(sources, day, scratch).stdout
+    verdict(made == day_file(quips, b"quipz", day), f"{what}: the day's file is the documented "
+            "order's")
     wrong = {line: (reason, said.get(line)) for line, reason in skips.items()
              if not (said.get(line) or "").startswith(reason)}
     verdict(not wrong, f"{what}: each character without a form is named at its line",

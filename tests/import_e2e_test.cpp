@@ -36,7 +36,8 @@ constexpr bool sanitized = false;
 using Pair = std::pair<std::string, std::string>;
 
 // The pairs of a day's file, after checking that it is one: 100 lines, each
-// ended by CR LF, of at most 80 bytes and no control byte.
+// ended by CR LF, of at most 80 bytes and no control byte, none empty but a
+// one-liner's punch line.
 std::vector<Pair> pairsOf(const std::string& file) {
     std::vector<std::string> lines;
     std::size_t at = 0;
@@ -49,9 +50,11 @@ std::vector<Pair> pairsOf(const std::string& file) {
     for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
         pairs.emplace_back(lines[i], lines[i + 1]);
     }
+    for (const Pair& pair : pairs) {
+        EXPECT_FALSE(pair.first.empty()) << pair.second;
+    }
     for (const std::string& line : lines) {
         EXPECT_LE(line.size(), 80u) << line;
-        EXPECT_FALSE(line.empty());
         EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char c) {
             auto byte = static_cast<unsigned char>(c);
             return byte < 0x20 || byte == 0x7F || byte == 0xFF;
@@ -94,20 +97,42 @@ void PrintTo(const SourceCase& c, std::ostream* out) {
 std::vector<SourceCase> sourceCases() {
     const std::string longLine(300000, 'w'); // across several of the reads
     return {
+        // Two lines as typed; a one-liner, three short lines and a title
+        // with its text laid out.
         {"FortuneFile",
          "one line only\n%\nsetup one\npunch one\n%\n\n  setup two\npunch two  \n\n%\n"
          "three\nlines\nhere\n%\nsetup\n\nempty between\n% \nsetup three\npunch three",
          "",
-         {{"setup one", "punch one"}, {"  setup two", "punch two"}, {"setup three", "punch three"}},
-         {"src:1: skipped: an entry of one line", "src:11: skipped: an entry of 3 lines",
-          "src:15: skipped: an entry of 3 lines",
-          "read as a fortune file in utf-8: 6 entries, 3 usable"}},
+         {{"one line only", ""},
+          {"setup one", "punch one"},
+          {"  setup two", "punch two"},
+          {"three", "lines here"},
+          {"setup", "empty between"},
+          {"setup three", "punch three"}},
+         {"read as a fortune file in utf-8: 6 entries, 6 usable (3 as typed, 3 laid out)",
+          "6 entries read, 6 usable (3 as typed, 3 laid out), 0 skipped"}},
         {"ParagraphsWithCrLf",
          "setup one\r\npunch one\r\n\r\nsetup two\r\npunch two\r\n\r\n\r\nalone\r\n",
          "",
-         {{"setup one", "punch one"}, {"setup two", "punch two"}},
-         {"src:8: skipped: an entry of one line",
-          "read as paragraphs in utf-8: 3 entries, 2 usable"}},
+         {{"setup one", "punch one"}, {"setup two", "punch two"}, {"alone", ""}},
+         {"read as paragraphs in utf-8: 3 entries, 3 usable (2 as typed, 1 laid out)"}},
+        // What is not laid out anew, each with its reason.
+        {"TablesArtAndLongText",
+         "Speed     Modem\n300       Bell 103\n2400      V.22bis\n%\n  /\\_/\\\n ( o.o )\n"
+         "  > ^ <\n%\n" +
+             [] {
+                 std::string line;
+                 for (int word = 0; word < 14; ++word) {
+                     line += "word ";
+                 }
+                 return line + "\n" + line + "\n" + line;
+             }() + "\n%\nshort\none\nhere\n",
+         "",
+         {{"short", "one here"}},
+         {"src:1: skipped: laid out by its blanks", "src:5: skipped: drawn",
+          "src:9: skipped: too long for two lines of 70 columns",
+          "4 entries read, 1 usable (0 as typed, 1 laid out), 3 skipped: 1 too long for two "
+          "lines, 1 laid out by blanks, 1 drawn"}},
         // One empty line among a hundred is a hole in a quip file's pairs,
         // not a paragraph's end.
         {"QuipFileWithAHole",
@@ -345,16 +370,17 @@ TEST_F(ImportTest, ReplacesQuipzTxtWholeKeepingItsModeAndLeavesNothingElse) {
 }
 
 // Were the quip of art kept whose bytes read as UTF-8, the day's file of it
-// and plain ASCII would read as UTF-8 to the check. The entry of three
-// lines makes the source code page 437.
+// and plain ASCII would read as UTF-8 to the check. The shade alone in the
+// entry of three lines makes the source code page 437.
 TEST_F(ImportTest, ADayOfArtAndAsciiIsOneTheCheckFindsClean) {
     writeFile("collection",
               "\xDB\xB2\xDB\xB2 block\nand shade\n\n\xB1 three\nline\nentry\n\n" + paragraphs(20));
     CapturedRun result = run("--date 2027-01-01 collection");
     EXPECT_EQ(result.status, 1) << result.errors;
     std::set<Pair> quips = setOf(pairsOf(readText("QUIPZ.TXT")));
-    EXPECT_EQ(quips.size(), 20u);
+    EXPECT_EQ(quips.size(), 21u);
     EXPECT_FALSE(quips.count({"\xDB\xB2\xDB\xB2 block", "and shade"}));
+    EXPECT_TRUE(quips.count({"\xB1 three", "line entry"}));
     CapturedRun checked = check("QUIPZ.TXT");
     EXPECT_EQ(checked.status, 0) << checked.errors;
 }
@@ -483,7 +509,7 @@ std::vector<Failure> failures() {
         {"ReadFault", "", "collection",
          faulty + "read -e inject=read:error=EIO -P \"$PWD/collection\" ",
          "collection: Input/output error"},
-        {"NoUsableQuip", "printf 'one\\ntwo\\nthree\\n%%\\n' >three", "three", "",
+        {"NoUsableQuip", "printf 'one    1\\ntwo    2\\nsix    6\\n%%\\n' >table", "table", "",
          "no usable quip in the sources"},
         // The first write is the new file's; the message after it is let be.
         {"DiskFull", "", "collection", faulty + "write -e inject=write:error=ENOSPC:when=1 ",
@@ -556,6 +582,40 @@ TEST_F(ImportTest, EveryFailureSaysWhyAndLeavesEveryFileAsItWas) {
             EXPECT_EQ(readText(folder + "/" + name), content) << failure.name << ": " << name;
         }
     }
+}
+
+// A day of one-liners: each an empty punch line under its setup, which the
+// check takes as the one-liner it is.
+TEST_F(ImportTest, ADayOfOneLinersIsOneTheCheckFindsClean) {
+    std::string fortunes;
+    for (int quip = 1; quip <= 60; ++quip) {
+        fortunes += "One-liner number " + std::to_string(quip) + ", alone on its line.\n%\n";
+    }
+    writeFile("fortunes", fortunes);
+    CapturedRun result = run("--date 2027-01-01 fortunes");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    std::vector<Pair> pairs = pairsOf(readText("QUIPZ.TXT"));
+    EXPECT_TRUE(std::all_of(pairs.begin(), pairs.end(), [](const Pair& p) {
+        return p.first.starts_with("One-liner number ") && p.second.empty();
+    }));
+    CapturedRun checked = check("QUIPZ.TXT");
+    EXPECT_EQ(checked.status, 0) << checked.errors;
+    EXPECT_EQ(checked.output + checked.errors, "");
+}
+
+// With nothing usable, --verbose sums up all the same, before saying so.
+TEST_F(ImportTest, NothingUsableIsSummedUpAllTheSame) {
+    writeFile("table", "one    1\ntwo    2\nsix    6\n%\n");
+    CapturedRun result = run("--verbose -o - table");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors,
+              "table:1: skipped: laid out by its blanks (three or more between words), which "
+              "joining its lines would undo\n"
+              "quipz-import: table: read as a fortune file in utf-8: 1 entries, 0 usable\n"
+              "quipz-import: 1 entries read, 0 usable, 1 skipped: 1 laid out by blanks\n"
+              "quipz-import: no usable quip in the sources; nothing written (--format tells how "
+              "to read a source)\n");
 }
 
 // A signal that ends the import while it writes takes its new file away.

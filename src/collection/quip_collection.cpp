@@ -1,6 +1,8 @@
 #include "collection/quip_collection.h"
 
 #include "collection/fortune_index.h"
+#include "collection/entry_layout.h"
+
 #include "command/companion.h"
 #include "command/quoting.h"
 #include "displaycode/display_codes.h"
@@ -194,7 +196,7 @@ std::string quotedGlyph(std::uint8_t byte) {
         Quotes::always);
 }
 
-std::span<const std::uint8_t> bytesOf(const std::string& text) {
+std::span<const std::uint8_t> bytesOf(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
@@ -227,8 +229,20 @@ Fault faultOf(const ConvertedLine& line, TextEncoding encoding) {
     return {SkipReason::notTwoLines, ""};
 }
 
-// What a run would show otherwise than the line says, in a converted line.
-std::optional<Fault> faultOfLine(const std::string& line, unsigned width) {
+std::string tooWideDetail(const char* what, std::size_t columns, unsigned width) {
+    return std::string(what) + " of " + std::to_string(columns) + " columns, wider than " +
+           std::to_string(width);
+}
+
+std::string tooManyBytesDetail(const char* what, std::size_t bytes) {
+    return std::string(what) + " of " + std::to_string(bytes) +
+           " bytes with its display codes, more than the " + std::to_string(maxLineLength) +
+           " a run reads";
+}
+
+// What a run would show of a line of a quip file's pair otherwise than the
+// line says, beyond its codes.
+std::optional<Fault> faultOfPairLine(const std::string& line, unsigned width) {
     std::span<const std::uint8_t> bytes = bytesOf(line);
     if (bytes.empty()) {
         return Fault{SkipReason::emptyLine, "an empty line"};
@@ -236,14 +250,43 @@ std::optional<Fault> faultOfLine(const std::string& line, unsigned width) {
     // Display codes reach the board and take no column on the screen.
     std::size_t columns = shownColumns(bytes);
     if (columns > width) {
-        return Fault{SkipReason::tooWide, "a line of " + std::to_string(columns) +
-                                              " columns, wider than " + std::to_string(width)};
+        return Fault{SkipReason::tooWide, tooWideDetail("a line", columns, width)};
     }
     if (bytes.size() > maxLineLength) {
-        return Fault{SkipReason::tooManyBytes, "a line of " + std::to_string(bytes.size()) +
-                                                   " bytes with its display codes, more than the " +
-                                                   std::to_string(maxLineLength) + " a run reads"};
+        return Fault{SkipReason::tooManyBytes, tooManyBytesDetail("a line", bytes.size())};
     }
+    return std::nullopt;
+}
+
+std::string tooLongDetail(std::size_t columns, unsigned width) {
+    return "too long for two lines: " + std::to_string(columns) + " columns in one, for two of " +
+           std::to_string(width);
+}
+
+// Why a laid-out entry was not, in words.
+Fault faultOfLayout(const EntryLayout& layout, unsigned width) {
+    switch (layout.outcome) {
+    case LayoutOutcome::tooWide:
+        return {SkipReason::tooWide, tooWideDetail("a word", layout.size, width)};
+    case LayoutOutcome::tooManyBytes:
+        return {SkipReason::tooManyBytes, tooManyBytesDetail("a word", layout.size)};
+    case LayoutOutcome::tooLong:
+        return {SkipReason::tooLong, tooLongDetail(layout.size, width)};
+    case LayoutOutcome::laidOutByBlanks:
+        return {SkipReason::laidOutByBlanks,
+                "laid out by its blanks (three or more between words), which joining its "
+                "lines would undo"};
+    case LayoutOutcome::drawn:
+        return {SkipReason::drawn, "drawn: a line of fewer letters than other characters"};
+    case LayoutOutcome::asTyped:
+    case LayoutOutcome::laidOut:
+        break;
+    }
+    return {SkipReason::notTwoLines, ""};
+}
+
+// A code in a converted line that the board would not show as the line says.
+std::optional<Fault> faultOfCodes(std::span<const std::uint8_t> bytes) {
     if (BoardCode code = firstBoardCode(bytes); code.length != 0) {
         return Fault{SkipReason::boardCode, quotedText(bytes.subspan(code.at, code.length)) +
                                                 ", a code that a board may run"};
@@ -410,16 +453,22 @@ const char* skipReasonCounted(SkipReason reason) {
         return "with a line of only %";
     case SkipReason::duplicate:
         return "duplicate";
+    case SkipReason::tooLong:
+        return "too long for two lines";
+    case SkipReason::laidOutByBlanks:
+        return "laid out by blanks";
+    case SkipReason::drawn:
+        return "drawn";
     }
     return "";
 }
 
-// An entry of two lines of text, as read.
+// An entry of text as read: its lines, each ended by a line feed, from its
+// first line on; a quip file's pair is taken as it stands.
 struct QuipCollection::Candidate {
-    std::string setup;
-    std::string punch;
-    std::uint64_t setupLine;
-    std::uint64_t punchLine;
+    std::string text;
+    std::uint64_t firstLine;
+    bool pair;
 };
 
 struct QuipCollection::Source {
@@ -440,18 +489,26 @@ struct QuipCollection::Source {
     Utf16Decoder utf16Text;
     std::vector<std::uint8_t> decoded;
 
-    // The entry under way: its first line, its lines of text (from the
-    // first to the last, empty ones between included), and the first two
-    // of them.
+    // The entry under way: its first line, its count of lines (from the
+    // first with text to the last, empty ones between included), their
+    // bytes while they are few enough to fit two lines, and the bytes of
+    // text among them.
     std::uint64_t entryLine = 0;
     std::uint64_t entryLines = 0;
     std::uint64_t emptyAfter = 0;
-    std::array<std::string, 2> texts;
-    std::array<std::uint64_t, 2> textLines{};
+    std::string linesRead;
+    std::size_t textBytes = 0;
+    // The columns that the lines of ASCII without an "@" take once joined,
+    // whatever the encoding: a column a byte. The other lines take some
+    // more, so that an entry whose plain lines take more than two lines
+    // hold is too long.
+    std::size_t plainColumns = 0;
+    bool tooLong = false;
     bool overlong = false;
     std::uint64_t overlongLine = 0;
 
     std::uint64_t entries = 0;
+    std::uint64_t laidOut = 0;
     std::array<std::uint64_t, skipReasonCount> skipCounts{};
     std::vector<SkippedEntry> skips;
     bool keepSkips;
@@ -473,6 +530,25 @@ struct QuipCollection::Source {
         }
     }
 
+    // Counts the text of a line of the entry, until it is known to be too
+    // long for two lines.
+    void countText(std::span<const std::uint8_t> bytes) {
+        std::size_t text = 0;
+        std::size_t words = 0;
+        bool plain = true;
+        bool inWord = false;
+        for (std::uint8_t byte : bytes) {
+            bool between = byte == blank || byte == tab;
+            text += between ? 0 : 1;
+            words += !between && !inWord ? 1 : 0;
+            plain = plain && byte < 0x80 && byte != '@';
+            inWord = !between;
+        }
+        textBytes += text;
+        plainColumns += plain && words != 0 ? text + words : 0;
+        tooLong = textBytes > longestEntryRead || plainColumns > 2 * rules.width + 2;
+    }
+
     // A line of text, or an empty one, joins the entry under way.
     void addLine(const LineRead& line) {
         bool empty = line.empty();
@@ -487,15 +563,18 @@ struct QuipCollection::Source {
             entryLine = line.number;
         }
         entryLines += emptyAfter + 1;
+        if (!tooLong) {
+            countText(line.bytes);
+        }
+        if (format == CollectionFormat::quipz || !tooLong) {
+            linesRead.append(static_cast<std::size_t>(emptyAfter), static_cast<char>(lineFeed));
+            linesRead.append(line.bytes.begin(), line.bytes.end());
+            linesRead += static_cast<char>(lineFeed);
+        }
         emptyAfter = 0;
-        std::size_t kept = static_cast<std::size_t>(entryLines - 1);
-        if (kept < texts.size()) {
-            texts[kept].assign(line.bytes.begin(), line.bytes.end());
-            textLines[kept] = line.number;
-            if (line.overlong && !overlong) {
-                overlong = true;
-                overlongLine = line.number;
-            }
+        if (line.overlong && !overlong) {
+            overlong = true;
+            overlongLine = line.number;
         }
     }
 
@@ -504,32 +583,39 @@ struct QuipCollection::Source {
             return;
         }
         std::uint64_t count = entryLines;
+        std::string entry = std::move(linesRead);
+        std::size_t entryBytes = textBytes;
+        bool tooLongRead = tooLong;
+        bool plainLong = plainColumns > 2 * rules.width + 2;
+        bool overlongLineRead = overlong;
         entryLines = 0;
         emptyAfter = 0;
-        bool overlongLineRead = overlong;
+        linesRead.clear();
+        textBytes = 0;
+        plainColumns = 0;
+        tooLong = false;
         overlong = false;
-        if (format == CollectionFormat::quipz &&
-            std::all_of(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(count),
-                        [](const std::string& t) {
-                            return LineRead{bytesOf(t), 0, false}.empty();
-                        })) {
+        bool pair = format == CollectionFormat::quipz;
+        if (pair && entryBytes == 0 && !overlongLineRead) {
             return; // two empty lines: no quip there
         }
         ++entries;
-        if (count != 2) {
+        if (pair && count != 2) {
             skip(entryLine, SkipReason::notTwoLines,
                  "an entry of " + linesWord(count) + ", not a setup and a punch line");
             return;
         }
-        for (std::size_t i = 0; i < 2; ++i) {
-            if (LineRead{bytesOf(texts[i]), 0, false}.empty()) {
-                skip(textLines[i], SkipReason::emptyLine, "an empty line");
+        for (std::size_t at = 0, i = 0; at < entry.size(); at = entry.find('\n', at) + 1, ++i) {
+            LineRead read{bytesOf(std::string_view(entry).substr(at, entry.find('\n', at) - at)),
+                          0, false};
+            if (pair && read.empty()) {
+                skip(entryLine + i, SkipReason::emptyLine, "an empty line");
                 return;
             }
             // A fortune file's separator, read in another format, is none
             // of a quip.
-            if (LineRead{bytesOf(texts[i]), 0, false}.percent()) {
-                skip(textLines[i], SkipReason::percentLine,
+            if (read.percent()) {
+                skip(entryLine + i, SkipReason::percentLine,
                      "a line of only \"%\", a fortune file's separator");
                 return;
             }
@@ -539,11 +625,20 @@ struct QuipCollection::Source {
                  "a line of more than " + std::to_string(longestLineRead) + " bytes");
             return;
         }
+        // Text that is too long is known as read, without being converted.
+        if (!pair && tooLongRead) {
+            skip(entryLine, SkipReason::tooLong,
+                 plainLong
+                     ? "too long for two lines of " + std::to_string(rules.width) + " columns"
+                     : "too long for two lines: " + linesWord(count) + " of more than " +
+                           std::to_string(longestEntryRead) + " bytes");
+            return;
+        }
         // Judged at once, each entry by its own bytes or in the encoding known
         // from the start, and kept only as the quip it makes: an entry that
         // is not usable, or one read before, costs nothing to keep, so that
         // a source fed without end takes memory for its usable quips alone.
-        collection.addCandidate(*this, {texts[0], texts[1], textLines[0], textLines[1]});
+        collection.addCandidate(*this, {std::move(entry), entryLine, pair});
     }
 
     void line(const LineRead& line) {
@@ -684,14 +779,23 @@ void QuipCollection::addCandidate(Source& source, const Candidate& candidate) {
     // Without an encoding, each entry is judged by its own bytes: a pair
     // typed in UTF-8 into a code page 437 file is UTF-8, and text of another
     // code page is named rather than written garbled.
+    std::string_view text(candidate.text);
+    text.remove_suffix(1); // the last line's line feed
     if (!rules_.encoding && !source.utf16) {
-        encoding = judgedEncoding(bytesOf(entryText(candidate.setup, candidate.punch)));
+        encoding = judgedEncoding(bytesOf(text));
         if (isOtherCodePage(encoding)) {
-            bool inPunch = !readsAsOtherCodePage(bytesOf(candidate.setup));
-            const std::string& line = inPunch ? candidate.punch : candidate.setup;
+            // The first line that reads so, or the last.
+            std::size_t at = 0;
+            std::uint64_t lineNumber = candidate.firstLine;
+            for (std::size_t end; (end = text.find('\n', at)) != std::string_view::npos;
+                 at = end + 1, ++lineNumber) {
+                if (readsAsOtherCodePage(bytesOf(text.substr(at, end - at)))) {
+                    break;
+                }
+            }
+            std::string_view line = text.substr(at, text.find('\n', at) - at);
             std::string meant = convertLine(bytesOf(line), encoding).bytes;
-            source.skip(inPunch ? candidate.punchLine : candidate.setupLine,
-                        SkipReason::otherCodePage,
+            source.skip(lineNumber, SkipReason::otherCodePage,
                         std::string("text in ") + encodingName(encoding) +
                             ", not code page 437: callers would see " + quotedText(bytesOf(line)) +
                             " for " + quotedText(bytesOf(meant)));
@@ -708,22 +812,46 @@ void QuipCollection::addCandidate(Source& source, const Candidate& candidate) {
             return;
         }
     }
-    Quip quip;
-    std::array<std::pair<std::string*, const std::string*>, 2> lines{
-        {{&quip.setup, &candidate.setup}, {&quip.punch, &candidate.punch}}};
-    std::array<std::uint64_t, 2> lineNumbers{candidate.setupLine, candidate.punchLine};
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        ConvertedLine converted = convertLine(bytesOf(*lines[i].second), encoding);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < candidate.text.size();) {
+        std::size_t end = candidate.text.find(static_cast<char>(lineFeed), at);
+        std::uint64_t lineNumber = candidate.firstLine + lines.size();
+        ConvertedLine converted =
+            convertLine(bytesOf(candidate.text).subspan(at, end - at), encoding);
         if (converted.fault != LineFault::none) {
             Fault fault = faultOf(converted, encoding);
-            source.skip(lineNumbers[i], fault.reason, std::move(fault.detail));
+            source.skip(lineNumber, fault.reason, std::move(fault.detail));
             return;
         }
-        if (std::optional<Fault> fault = faultOfLine(converted.bytes, rules_.width)) {
-            source.skip(lineNumbers[i], fault->reason, std::move(fault->detail));
+        // Codes hold no blank: joining lines neither makes nor splits one.
+        if (std::optional<Fault> fault = faultOfCodes(bytesOf(converted.bytes))) {
+            source.skip(lineNumber, fault->reason, std::move(fault->detail));
             return;
         }
-        *lines[i].first = std::move(converted.bytes);
+        lines.push_back(std::move(converted.bytes));
+        at = end + 1;
+    }
+    Quip quip;
+    std::array<std::uint64_t, 2> lineNumbers{candidate.firstLine, candidate.firstLine};
+    bool laidOut = false;
+    if (candidate.pair) {
+        for (std::size_t i = 0; i < 2; ++i) {
+            if (std::optional<Fault> fault = faultOfPairLine(lines[i], rules_.width)) {
+                source.skip(candidate.firstLine + i, fault->reason, std::move(fault->detail));
+                return;
+            }
+        }
+        quip = {std::move(lines[0]), std::move(lines[1])};
+        lineNumbers[1] = candidate.firstLine + 1;
+    } else {
+        EntryLayout layout = layOutEntry(lines, rules_.width);
+        if (layout.outcome != LayoutOutcome::asTyped && layout.outcome != LayoutOutcome::laidOut) {
+            Fault fault = faultOfLayout(layout, rules_.width);
+            source.skip(candidate.firstLine + layout.line, fault.reason, std::move(fault.detail));
+            return;
+        }
+        laidOut = layout.outcome == LayoutOutcome::laidOut;
+        quip = {std::move(layout.setup), std::move(layout.punch)};
     }
     // quipz-check judges each pair of the day's file as the import judges an
     // entry: bytes that would read to it as UTF-8 or another code page are
@@ -737,7 +865,7 @@ void QuipCollection::addCandidate(Source& source, const Candidate& candidate) {
         return;
     }
     if (written != TextEncoding::codePage437) {
-        source.skip(candidate.setupLine, SkipReason::readsAsOtherText,
+        source.skip(candidate.firstLine, SkipReason::readsAsOtherText,
                     quotedText(bytesOf(quip.setup)) +
                         ", which with the rest of the quip reads as " + encodingName(written) +
                         " text");
@@ -746,17 +874,23 @@ void QuipCollection::addCandidate(Source& source, const Candidate& candidate) {
     if (encoding == TextEncoding::utf8 && !rules_.encoding && !source.utf16) {
         ++source.utf8Entries;
     }
-    auto [first, isNew] = taken_.try_emplace(quip.setup + "\r\n" + quip.punch,
-                                             Origin{source.index, candidate.setupLine});
-    if (!isNew) {
-        const Origin& origin = first->second;
-        source.skip(candidate.setupLine, SkipReason::duplicate,
-                    "the same quip as " +
-                        (origin.source == source.index ? std::string("line ")
-                                                       : names_[origin.source] + ":") +
-                        std::to_string(origin.line));
-        return;
+    std::uint64_t hash = std::hash<std::string>{}(quip.setup);
+    hash ^= std::hash<std::string>{}(quip.punch) + 0x9E3779B97F4A7C15 + (hash << 6) + (hash >> 2);
+    for (auto [at, end] = taken_.equal_range(hash); at != end; ++at) {
+        const Quip& taken = quips_[at->second];
+        if (taken.setup == quip.setup && taken.punch == quip.punch) {
+            const Origin& origin = origins_[at->second];
+            source.skip(candidate.firstLine, SkipReason::duplicate,
+                        "the same quip as " +
+                            (origin.source == source.index ? std::string("line ")
+                                                           : names_[origin.source] + ":") +
+                            std::to_string(origin.line));
+            return;
+        }
     }
+    taken_.emplace(hash, quips_.size());
+    origins_.push_back({source.index, candidate.firstLine});
+    source.laidOut += laidOut ? 1 : 0;
     quips_.push_back(std::move(quip));
 }
 
@@ -773,6 +907,7 @@ SourceSummary QuipCollection::endSource() {
         summary.encoding = source.encoding();
         summary.entries = source.entries;
         summary.usable = quips_.size() - source.quipsBefore;
+        summary.laidOut = source.laidOut;
         summary.ctrlZLine = source.lines.ctrlZLine();
         summary.utf8Entries = source.utf8Entries;
         summary.otherCodePageEntries = source.otherCodePageEntries;
@@ -780,6 +915,7 @@ SourceSummary QuipCollection::endSource() {
     }
     entries_ += source.entries;
     lines_ += source.lines.count();
+    laidOut_ += source.laidOut;
     for (std::size_t i = 0; i < skipReasonCount; ++i) {
         skipCounts_[i] += source.skipCounts[i];
     }
@@ -794,7 +930,8 @@ SourceSummary QuipCollection::endSource() {
 void QuipCollection::dropSource() {
     // Its quips were taken as they were read: they go again.
     quips_.resize(source_->quipsBefore);
+    origins_.resize(source_->quipsBefore);
     std::erase_if(taken_,
-                  [this](const auto& taken) { return taken.second.source == source_->index; });
+                  [this](const auto& taken) { return taken.second >= source_->quipsBefore; });
     source_.reset();
 }

@@ -2,7 +2,9 @@
 // quip to a paragraph, and quip files of the program's own format. Read
 // piece by piece, they give the quips a run can show as they are: two
 // lines of code page 437 text of a bounded width, without control bytes,
-// each quip once. Every other entry is skipped, never cut, with the reason.
+// each quip once; an entry of other lines is laid out in two
+// (entry_layout.h) where its text fits. Every other entry is skipped, never
+// cut, with the reason.
 #pragma once
 
 #include "displaycode/display_codes.h"
@@ -69,7 +71,14 @@ CollectionFormat formatOfSample(std::span<const std::uint8_t> sample, bool whole
 /// A line of more bytes than this, as read, is too long whatever it holds.
 inline constexpr std::size_t longestLineRead = 1024;
 
-/// One quip as a run shows it: two lines of code page 437 text.
+/// An entry of more bytes of text than this as read, blanks aside, is too
+/// long for two lines, without being converted: four bytes to each column
+/// of two lines of 80, which only text of stacked accents or zero-width
+/// characters could exceed and still fit. It bounds what an entry keeps.
+inline constexpr std::size_t longestEntryRead = 4 * (2 * 80 + 1);
+
+/// One quip as a run shows it: two lines of code page 437 text; a one-liner
+/// has an empty punch line.
 struct Quip {
     std::string setup;
     std::string punch;
@@ -91,8 +100,11 @@ enum class SkipReason : std::uint8_t {
     boardCode,
     percentLine,
     duplicate,
+    tooLong,
+    laidOutByBlanks,
+    drawn,
 };
-inline constexpr std::size_t skipReasonCount = 15;
+inline constexpr std::size_t skipReasonCount = 18;
 
 /// The plain words for a reason, after a count of entries ("duplicate").
 const char* skipReasonCounted(SkipReason reason);
@@ -114,6 +126,8 @@ struct SourceSummary {
     TextEncoding encoding = TextEncoding::utf8;
     std::uint64_t entries = 0;
     std::uint64_t usable = 0;
+    /// Of the usable ones, those laid out anew, not taken as two lines typed.
+    std::uint64_t laidOut = 0;
     /// The line a Ctrl-Z ended the text in, 0 when none did.
     std::uint64_t ctrlZLine = 0;
     /// Without an encoding given: the entries of a source not UTF-8
@@ -156,6 +170,8 @@ class QuipCollection {
     std::uint64_t entries() const { return entries_; }
     /// Every line read, of every source read to its end.
     std::uint64_t lines() const { return lines_; }
+    /// Of the quips, those laid out anew, not taken as two lines typed.
+    std::uint64_t laidOut() const { return laidOut_; }
     std::uint64_t skipped(SkipReason reason) const {
         return skipCounts_[static_cast<std::size_t>(reason)];
     }
@@ -171,15 +187,19 @@ class QuipCollection {
     ReadingRules rules_;
     bool keepSkips_;
     std::vector<Quip> quips_;
-    // Every quip taken, keyed by its two lines: where it was first found.
+    // Where each quip was first found, and the quips by the hash of their
+    // two lines: the index of each with that hash. Kept by hash, not by
+    // their text, so that a collection of quips is not kept twice.
     struct Origin {
         std::size_t source;
         std::uint64_t line;
     };
-    std::unordered_map<std::string, Origin> taken_;
+    std::vector<Origin> origins_;
+    std::unordered_multimap<std::uint64_t, std::size_t> taken_;
     std::vector<std::string> names_;
     std::uint64_t entries_ = 0;
     std::uint64_t lines_ = 0;
+    std::uint64_t laidOut_ = 0;
     std::array<std::uint64_t, skipReasonCount> skipCounts_{};
     std::vector<SkippedEntry> skips_;
     std::unique_ptr<Source> source_;

@@ -234,6 +234,9 @@ class Import {
         }
         const std::vector<Quip>& quips = collection_.quips();
         if (quips.empty()) {
+            if (settings_.verbose) {
+                sumUpEntries();
+            }
             printError("no usable quip in the sources; nothing written" + formatHint());
             return statusCannotRead;
         }
@@ -392,10 +395,11 @@ class Import {
                                                                           : "a quip file";
         std::string text = shown + ": read as " + as + " in " + encodingName(summary.encoding) +
                            ": " + std::to_string(summary.entries) + " entries, " +
-                           std::to_string(summary.usable) + " usable";
-        if (summary.encoding == TextEncoding::codePage437 && summary.utf8Entries != 0) {
-            text += " (" + std::to_string(summary.utf8Entries) + " of them in utf-8)";
-        }
+                           std::to_string(summary.usable) + " usable" +
+                           usableParts(summary.usable, summary.laidOut,
+                                       summary.encoding == TextEncoding::codePage437
+                                           ? summary.utf8Entries
+                                           : 0);
         if (summary.ctrlZLine != 0) {
             text += "; its text ends at the Ctrl-Z in line " + std::to_string(summary.ctrlZLine);
         }
@@ -432,7 +436,24 @@ class Import {
         }
     }
 
-    void sumUp(std::int64_t day) const {
+    // How many of the usable quips were taken as typed and how many laid out
+    // anew, where any was; and how many were read as UTF-8 in a source that
+    // is not UTF-8 throughout.
+    static std::string usableParts(std::uint64_t usable, std::uint64_t laidOut,
+                                   std::uint64_t utf8 = 0) {
+        std::string parts;
+        if (laidOut != 0) {
+            parts = std::to_string(usable - laidOut) + " as typed, " + std::to_string(laidOut) +
+                    " laid out";
+        }
+        if (utf8 != 0) {
+            parts += (parts.empty() ? "" : "; ") + std::to_string(utf8) + " of them in utf-8";
+        }
+        return parts.empty() ? parts : " (" + parts + ")";
+    }
+
+    // The entries read, usable and skipped by reason.
+    void sumUpEntries() const {
         std::size_t usable = collection_.quips().size();
         std::uint64_t skipped = collection_.entries() - usable;
         std::string reasons;
@@ -445,8 +466,15 @@ class Import {
             }
         }
         printError(std::to_string(collection_.entries()) + " entries read, " +
-                   std::to_string(usable) + " usable, " + std::to_string(skipped) + " skipped" +
-                   reasons);
+                   std::to_string(usable) + " usable" +
+                   usableParts(usable, collection_.laidOut()) + ", " + std::to_string(skipped) +
+                   " skipped" + reasons);
+    }
+
+    // The entries, then the day's place in the order.
+    void sumUp(std::int64_t day) const {
+        sumUpEntries();
+        std::size_t usable = collection_.quips().size();
         std::size_t first = firstPosition(day, usable);
         std::size_t last = (first + quipsPerDay - 1) % usable;
         std::string positions =

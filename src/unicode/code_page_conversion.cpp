@@ -488,6 +488,18 @@ void convertUtf8(std::span<const std::uint8_t> line, LineWriter& out) {
 
 ConvertedLine convertLine(std::span<const std::uint8_t> line, TextEncoding encoding) {
     ConvertedLine converted;
+    // Printable ASCII is itself in every encoding: copied at once, up to the
+    // byte before the first other one, since a combining mark joins the
+    // letter before it.
+    std::size_t plain = 0;
+    while (plain < line.size() && line[plain] >= 0x20 && line[plain] < 0x7F) {
+        ++plain;
+    }
+    if (plain != 0 && plain < line.size()) {
+        --plain;
+    }
+    converted.bytes.assign(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(plain));
+    line = line.subspan(plain);
     LineWriter out(converted);
     switch (encoding) {
     case TextEncoding::codePage437:
