@@ -2,6 +2,7 @@
 
 #include "displaycode/display_codes.h"
 #include "textfile/line_file.h"
+#include "unicode/code_page_conversion.h"
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,22 @@
 namespace {
 
 constexpr char blank = ' ';
+// What parts words: a blank, or a TAB, which is one blank when lines are
+// joined.
+bool parts(char c) {
+    return c == blank || c == '\t';
+}
+
+// Where the first byte at or after `from` that parts words, or that does
+// not, stands in `line`, or npos.
+std::size_t findParting(std::string_view line, std::size_t from, bool parting) {
+    for (std::size_t at = from; at < line.size(); ++at) {
+        if (parts(line[at]) == parting) {
+            return at;
+        }
+    }
+    return std::string_view::npos;
+}
 
 // A run of this many blanks between words lines text up: a table, code.
 constexpr std::size_t alignedRun = 3;
@@ -70,7 +87,7 @@ bool drawn(const std::string& line) {
             std::uint8_t byte = bytes[at + i];
             if (isLetter(byte)) {
                 ++letters;
-            } else if (byte != static_cast<std::uint8_t>(blank)) {
+            } else if (!parts(static_cast<char>(byte))) {
                 ++others;
             }
         }
@@ -82,13 +99,13 @@ bool drawn(const std::string& line) {
 // Whether a line lines its words up by blanks: a run of alignedRun blanks or
 // more between two words, but for the one before an attribution.
 bool alignedByBlanks(const std::string& line) {
-    std::size_t at = line.find_first_not_of(blank);
+    std::size_t at = findParting(line, 0, false);
     while (at != std::string::npos) {
-        std::size_t run = line.find(blank, at);
+        std::size_t run = findParting(line, at, true);
         if (run == std::string::npos) {
             return false;
         }
-        std::size_t next = line.find_first_not_of(blank, run);
+        std::size_t next = findParting(line, run, false);
         if (next == std::string::npos) {
             return false;
         }
@@ -170,10 +187,13 @@ bool fits(std::size_t columns, std::size_t bytes, unsigned width) {
 } // namespace
 
 EntryLayout layOutEntry(std::span<const std::string> lines, unsigned width) {
-    if (lines.size() == 2 && std::all_of(lines.begin(), lines.end(), [width](const std::string& l) {
-            return !l.empty() && fits(columnsOf(l), l.size(), width);
-        })) {
-        return {LayoutOutcome::asTyped, lines[0], lines[1]};
+    if (lines.size() == 2) {
+        std::string setup = expandTabs(lines[0]);
+        std::string punch = expandTabs(lines[1]);
+        if (fits(columnsOf(setup), setup.size(), width) &&
+            fits(columnsOf(punch), punch.size(), width)) {
+            return {LayoutOutcome::asTyped, std::move(setup), std::move(punch)};
+        }
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (alignedByBlanks(lines[i])) {
@@ -193,15 +213,17 @@ EntryLayout layOutEntry(std::span<const std::string> lines, unsigned width) {
     gaps.reserve(32);
     bool afterEmpty = false;
     for (const std::string& line : lines) {
-        std::size_t at = line.find_first_not_of(blank);
+        std::size_t at = findParting(line, 0, false);
         if (at == std::string::npos) {
             afterEmpty = !words.empty();
             continue;
         }
-        Gap gap{true, afterEmpty, false, at};
+        std::size_t indent =
+            line.find('\t') < at ? expandTabs(std::string_view(line).substr(0, at)).size() : at;
+        Gap gap{true, afterEmpty, false, indent};
         afterEmpty = false;
         while (at != std::string::npos) {
-            std::size_t end = std::min(line.find(blank, at), line.size());
+            std::size_t end = std::min(findParting(line, at, true), line.size());
             if (!words.empty()) {
                 joined += blank;
             }
@@ -209,7 +231,7 @@ EntryLayout layOutEntry(std::span<const std::string> lines, unsigned width) {
             words.push_back({joined.size(), word.size(), columnsOf(word)});
             gaps.push_back(gap);
             joined += word;
-            at = line.find_first_not_of(blank, end);
+            at = findParting(line, end, false);
             gap = Gap{false, false, at != std::string::npos && at - end >= alignedRun, 0};
         }
     }

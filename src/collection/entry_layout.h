@@ -34,12 +34,13 @@ struct EntryLayout {
 };
 
 /// Lays out an entry, `lines` being its code page 437 lines as read (TABs
-/// expanded, blanks at their ends dropped; empty ones between text lines
+/// kept, blanks at their ends dropped; empty ones between text lines
 /// included, none before or after), so that each line takes at most `width`
 /// columns (display codes take none) and maxLineLength bytes.
 ///
-/// Two lines that fit are taken as they are. Any other entry is joined into
-/// one text, one blank between words, and an entry of one line that fits is
+/// Two lines that fit, their TABs expanded, are taken so. Any other entry is
+/// joined into one text, one blank between words (a TAB counts as a blank),
+/// and an entry of one line that fits is
 /// its setup, with an empty punch line. Otherwise the punch line starts at
 /// the first of these breaks that gives two lines that fit, the one nearest
 /// the middle among breaks of the same kind: before an attribution (a line

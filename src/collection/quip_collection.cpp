@@ -817,7 +817,8 @@ void QuipCollection::addCandidate(Source& source, const Candidate& candidate) {
         std::size_t end = candidate.text.find(static_cast<char>(lineFeed), at);
         std::uint64_t lineNumber = candidate.firstLine + lines.size();
         ConvertedLine converted =
-            convertLine(bytesOf(candidate.text).subspan(at, end - at), encoding);
+            convertLine(bytesOf(candidate.text).subspan(at, end - at), encoding,
+                        candidate.pair ? Tabs::expand : Tabs::keep);
         if (converted.fault != LineFault::none) {
             Fault fault = faultOf(converted, encoding);
             source.skip(lineNumber, fault.reason, std::move(fault.detail));

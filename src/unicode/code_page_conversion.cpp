@@ -341,11 +341,15 @@ int printableByteOf(char32_t character) {
 
 class LineWriter {
   public:
-    explicit LineWriter(ConvertedLine& line) : line_(line) {}
+    LineWriter(ConvertedLine& line, Tabs tabs) : line_(line), tabs_(tabs) {}
 
     void put(std::uint8_t byte) { line_.bytes.push_back(static_cast<char>(byte)); }
     void put(const char* text) { line_.bytes += text; }
-    void expandTab() {
+    void putTab() {
+        if (tabs_ == Tabs::keep) {
+            put(tab);
+            return;
+        }
         do {
             put(' ');
         } while (line_.bytes.size() % tabStop != 0);
@@ -359,7 +363,7 @@ class LineWriter {
     // A character without marks.
     bool character(char32_t c) {
         if (c == tab) {
-            expandTab();
+            putTab();
             return true;
         }
         if (isControlCharacter(c)) {
@@ -416,10 +420,11 @@ class LineWriter {
 
   private:
     ConvertedLine& line_;
+    Tabs tabs_;
 };
 
 void dropTrailingBlanks(std::string& bytes) {
-    std::size_t end = bytes.find_last_not_of(' ');
+    std::size_t end = bytes.find_last_not_of(" \t");
     bytes.erase(end == std::string::npos ? 0 : end + 1);
 }
 
@@ -428,7 +433,7 @@ void dropTrailingBlanks(std::string& bytes) {
 void convertCodePage437(std::span<const std::uint8_t> line, LineWriter& out) {
     for (std::uint8_t byte : line) {
         if (byte == tab) {
-            out.expandTab();
+            out.putTab();
         } else if (isControlByte(byte)) {
             out.fail(LineFault::controlCharacter, byte);
             return;
@@ -486,7 +491,24 @@ void convertUtf8(std::span<const std::uint8_t> line, LineWriter& out) {
 
 } // namespace
 
-ConvertedLine convertLine(std::span<const std::uint8_t> line, TextEncoding encoding) {
+std::string expandTabs(std::string_view line) {
+    if (line.find(static_cast<char>(tab)) == std::string_view::npos) {
+        return std::string(line);
+    }
+    std::string expanded;
+    for (char c : line) {
+        if (c != static_cast<char>(tab)) {
+            expanded += c;
+            continue;
+        }
+        do {
+            expanded += ' ';
+        } while (expanded.size() % tabStop != 0);
+    }
+    return expanded;
+}
+
+ConvertedLine convertLine(std::span<const std::uint8_t> line, TextEncoding encoding, Tabs tabs) {
     ConvertedLine converted;
     // Printable ASCII is itself in every encoding: copied at once, up to the
     // byte before the first other one, since a combining mark joins the
@@ -500,7 +522,7 @@ ConvertedLine convertLine(std::span<const std::uint8_t> line, TextEncoding encod
     }
     converted.bytes.assign(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(plain));
     line = line.subspan(plain);
-    LineWriter out(converted);
+    LineWriter out(converted, tabs);
     switch (encoding) {
     case TextEncoding::codePage437:
         convertCodePage437(line, out);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 enum class TextEncoding : std::uint8_t {
     utf8,
@@ -43,8 +44,13 @@ enum class LineFault : std::uint8_t {
     undefinedByte,
 };
 
+/// What becomes of a TAB: blanks up to the next multiple of 8 bytes of the
+/// line, or the TAB kept, for text whose lines are joined.
+enum class Tabs : std::uint8_t { expand, keep };
+
 struct ConvertedLine {
-    /// Code page 437 bytes, TABs expanded, trailing blanks dropped; what
+    /// Code page 437 bytes, TABs expanded (or kept), trailing blanks (and
+    /// TABs) dropped; what
     /// was converted up to the fault when there is one.
     std::string bytes;
     LineFault fault = LineFault::none;
@@ -54,4 +60,8 @@ struct ConvertedLine {
 };
 
 /// Converts one line (without its line end) read in `encoding`.
-ConvertedLine convertLine(std::span<const std::uint8_t> line, TextEncoding encoding);
+ConvertedLine convertLine(std::span<const std::uint8_t> line, TextEncoding encoding,
+                          Tabs tabs = Tabs::expand);
+
+/// A code page 437 line with its TABs expanded, as convertLine() expands them.
+std::string expandTabs(std::string_view line);
