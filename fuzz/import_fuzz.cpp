@@ -1,7 +1,8 @@
 // Gives arbitrary bytes to quipz-import's reading as a source, in pieces of
 // arbitrary sizes, under reading rules the input picks. Whatever the bytes,
 // the day's file must be 100 lines ended by CR LF, each of 1 to 80 bytes
-// with no control byte and no 0xFF, within the width asked for, and one in
+// (but a one-liner's empty punch line, under its setup) with no control
+// byte and no 0xFF, within the width asked for, and one in
 // which quipz-check finds nothing (but the lines wider than the caller's
 // row, where a width of more than 70 asks for them); or there is no usable
 // quip. Any other fault is caught by the sanitizers.
@@ -29,10 +30,14 @@ void check(bool holds, const char* what) {
 void checkDayFile(const std::string& file, unsigned width) {
     std::size_t lines = 0;
     std::size_t at = 0;
+    bool emptySetup = false;
     for (std::size_t end; (end = file.find("\r\n", at)) != std::string::npos; at = end + 2) {
         std::span<const std::uint8_t> line(reinterpret_cast<const std::uint8_t*>(file.data()) + at,
                                            end - at);
-        check(!line.empty() && line.size() <= 80, "a line empty or over 80 bytes");
+        bool setup = lines % 2 == 0;
+        check(!line.empty() || (!setup && !emptySetup), "an empty setup line");
+        emptySetup = setup && line.empty();
+        check(line.size() <= 80, "a line over 80 bytes");
         check(shownColumns(line) <= width, "a line wider than asked for");
         for (std::uint8_t byte : line) {
             check(byte >= 0x20 && byte != 0x7F && byte != 0xFF, "a control byte or 0xFF");
@@ -104,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SourceSummary summary = collection.endSource();
     check(summary.usable == collection.quips().size(), "usable quips miscounted");
     check(summary.usable <= summary.entries, "more usable quips than entries");
+    check(summary.laidOut <= summary.usable, "more quips laid out than usable");
     if (collection.quips().empty()) {
         return 0;
     }
