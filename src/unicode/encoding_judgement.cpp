@@ -169,6 +169,11 @@ bool isUtf8BeyondAscii(Bytes text) {
 } // namespace
 
 bool readsAsOtherCodePage(Bytes bytes) {
+    // Every sign of another code page is a byte beyond ASCII: plain text,
+    // most of a collection, is passed at once.
+    if (std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b < 0x80; })) {
+        return false;
+    }
     Text text(bytes);
     for (std::ptrdiff_t i = 0; static_cast<std::size_t>(i) < text.size(); ++i) {
         if (isLatinLetterSign(text, i) || isWindowsPunctuationSign(text, i)) {
