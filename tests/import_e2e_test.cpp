@@ -226,6 +226,13 @@ std::vector<SourceCase> sourceCases() {
         // Code page 437 art: an entry whose bytes read as UTF-8 throughout
         // is UTF-8 (here a character code page 437 lacks), one with a byte of
         // no UTF-8 character code page 437.
+        // A quip may come first in a day's file, where code page 437's
+        // "∩╗┐" would read as UTF-8's byte-order mark.
+        {"ByteOrderMarkBytesStartingAQuip",
+         "\xB0 shade\r\nok\r\n\xEF\xBB\xBFsetup \x85\r\npunch\r\n",
+         "",
+         {{"\xB0 shade", "ok"}},
+         {"src:3: skipped: '∩╗┐' at its start"}},
         {"ArtThatReadsAsUtf8",
          "\xDB\xB2 block\r\nshade\r\n\xDB\xB2\xB1\xB0 art\r\nok\r\n\xC9\xBB box\r\n\x82 e\r\n",
          "",

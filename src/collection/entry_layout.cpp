@@ -190,7 +190,7 @@ EntryLayout layOutEntry(std::span<const std::string> lines, unsigned width) {
     if (lines.size() == 2) {
         std::string setup = expandTabs(lines[0]);
         std::string punch = expandTabs(lines[1]);
-        if (fits(columnsOf(setup), setup.size(), width) &&
+        if (!setup.empty() && !punch.empty() && fits(columnsOf(setup), setup.size(), width) &&
             fits(columnsOf(punch), punch.size(), width)) {
             return {LayoutOutcome::asTyped, std::move(setup), std::move(punch)};
         }
@@ -212,6 +212,7 @@ EntryLayout layOutEntry(std::span<const std::string> lines, unsigned width) {
     words.reserve(32);
     gaps.reserve(32);
     bool afterEmpty = false;
+    std::size_t linesOfText = 0;
     for (const std::string& line : lines) {
         std::size_t at = findParting(line, 0, false);
         if (at == std::string::npos) {
@@ -221,6 +222,7 @@ EntryLayout layOutEntry(std::span<const std::string> lines, unsigned width) {
         std::size_t indent =
             line.find('\t') < at ? expandTabs(std::string_view(line).substr(0, at)).size() : at;
         Gap gap{true, afterEmpty, false, indent};
+        ++linesOfText;
         afterEmpty = false;
         while (at != std::string::npos) {
             std::size_t end = std::min(findParting(line, at, true), line.size());
@@ -236,7 +238,7 @@ EntryLayout layOutEntry(std::span<const std::string> lines, unsigned width) {
         }
     }
     if (words.empty()) {
-        return {LayoutOutcome::tooLong, {}, {}};
+        return {LayoutOutcome::noText, {}, {}};
     }
 
     // Columns of the words before each one, blanks between them included.
@@ -245,7 +247,7 @@ EntryLayout layOutEntry(std::span<const std::string> lines, unsigned width) {
         before[w + 1] = before[w] + words[w].columns + (w != 0 ? 1 : 0);
     }
     std::size_t columns = before.back();
-    if (lines.size() == 1 && fits(columns, joined.size(), width)) {
+    if (linesOfText == 1 && fits(columns, joined.size(), width)) {
         return {LayoutOutcome::laidOut, joined, {}};
     }
 

@@ -20,6 +20,7 @@ enum class LayoutOutcome : std::uint8_t {
     tooLong,         ///< more text than two lines hold
     laidOutByBlanks, ///< a run of three blanks or more between words: a table, code
     drawn,           ///< a line of fewer letters than other printing characters: art
+    noText,          ///< no line holds text (what was there converted to nothing)
 };
 
 struct EntryLayout {
@@ -38,9 +39,9 @@ struct EntryLayout {
 /// included, none before or after), so that each line takes at most `width`
 /// columns (display codes take none) and maxLineLength bytes.
 ///
-/// Two lines that fit, their TABs expanded, are taken so. Any other entry is
-/// joined into one text, one blank between words (a TAB counts as a blank),
-/// and an entry of one line that fits is
+/// Two lines of text that fit, their TABs expanded, are taken so. Any other
+/// entry is joined into one text, one blank between words (a TAB counts as a
+/// blank), and an entry of one line of text that fits is
 /// its setup, with an empty punch line. Otherwise the punch line starts at
 /// the first of these breaks that gives two lines that fit, the one nearest
 /// the middle among breaks of the same kind: before an attribution (a line

@@ -130,6 +130,10 @@ TEST(EntryLayout, EachShapeGivesItsPairOrItsReason) {
         {"TwoFullLines", {wordsOf13(10)}, LayoutOutcome::laidOut, wordsOf13(5),
          wordsOf13(10).substr(70)},
         {"OneWordTooLong", {wordsOf13(11)}, LayoutOutcome::tooLong, "", "", 0, 153},
+        // Lines whose text converted to nothing, as a lone no-break space
+        // does: the one line of text left is a one-liner.
+        {"OneLineOfTextLeft", {"", "alone"}, LayoutOutcome::laidOut, "alone", ""},
+        {"NoTextLeft", {"", ""}, LayoutOutcome::noText, "", ""},
         {"AWordWiderThanTheLine",
          {"a", std::string(71, 'w')},
          LayoutOutcome::tooWide,

@@ -278,6 +278,8 @@ Fault faultOfLayout(const EntryLayout& layout, unsigned width) {
                 "lines would undo"};
     case LayoutOutcome::drawn:
         return {SkipReason::drawn, "drawn: a line of fewer letters than other characters"};
+    case LayoutOutcome::noText:
+        return {SkipReason::emptyLine, "no text once converted to code page 437"};
     case LayoutOutcome::asTyped:
     case LayoutOutcome::laidOut:
         break;
@@ -870,6 +872,14 @@ void QuipCollection::addCandidate(Source& source, const Candidate& candidate) {
                     quotedText(bytesOf(quip.setup)) +
                         ", which with the rest of the quip reads as " + encodingName(written) +
                         " text");
+        return;
+    }
+    // A quip may come first in a day's file, where its first bytes would
+    // read as UTF-8's byte-order mark.
+    if (withoutByteOrderMark(bytesOf(quip.setup)).size() != quip.setup.size()) {
+        source.skip(candidate.firstLine, SkipReason::readsAsOtherText,
+                    quotedText(bytesOf(quip.setup).first(byteOrderMark.size())) +
+                        " at its start, which begins a file as UTF-8's byte-order mark");
         return;
     }
     if (encoding == TextEncoding::utf8 && !rules_.encoding && !source.utf16) {
