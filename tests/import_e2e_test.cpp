@@ -330,10 +330,12 @@ TEST_F(ImportTest, TheFormatHintOnlyWhereTheFormatIsTheLikelyCause) {
     // Stanzas of eight lines: paragraphs, none of two lines.
     std::string poem;
     for (int i = 1; i <= 40; ++i) {
-        poem += "line " + std::to_string(i) + " of a poem\n" + (i % 8 == 0 ? "\n" : "");
+        poem += "line " + std::to_string(i) + " of a poem that goes on and on and on\n" +
+                (i % 8 == 0 ? "\n" : "");
     }
     writeFile("poem", poem);
-    writeFile("threes", "one\ntwo\nthree\n%\nfour\nfive\nsix\n%\n");
+    const std::string long50(50, 'w');
+    writeFile("threes", long50 + "\n" + long50 + "\n" + long50 + "\n%\n");
     writeFile("emoji", "\xF0\x9F\x98\x80 smile\nback\n%\n");
     for (const char* source : {"poem", "threes", "emoji"}) {
         CapturedRun result = run(std::string("-o - ") + source);
@@ -621,8 +623,7 @@ TEST_F(ImportTest, NothingUsableIsSummedUpAllTheSame) {
               "joining its lines would undo\n"
               "quipz-import: table: read as a fortune file in utf-8: 1 entries, 0 usable\n"
               "quipz-import: 1 entries read, 0 usable, 1 skipped: 1 laid out by blanks\n"
-              "quipz-import: no usable quip in the sources; nothing written (--format tells how "
-              "to read a source)\n");
+              "quipz-import: no usable quip in the sources; nothing written\n");
 }
 
 // A signal that ends the import while it writes takes its new file away.

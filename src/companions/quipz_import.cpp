@@ -413,7 +413,9 @@ class Import {
     std::string formatHint() const {
         std::uint64_t entries = collection_.entries();
         bool formatLikely = !settings_.rules.format && entries != 0 &&
-                            collection_.skipped(SkipReason::notTwoLines) == entries &&
+                            collection_.skipped(SkipReason::notTwoLines) +
+                                    collection_.skipped(SkipReason::tooLong) ==
+                                entries &&
                             collection_.lines() >= 5 * entries;
         std::string hint = formatLikely ? "--format tells how to read a source" : "";
         if (!settings_.verbose) {
