@@ -335,18 +335,7 @@ void addFirstOf(QuipFinding& finding, std::uint64_t lineNumber, std::uint64_t co
 // Whether the part of a line that a run takes is UTF-8 throughout; a
 // character that the cut after its 80th byte splits counts whole.
 bool takenIsUtf8(Bytes content, std::size_t taken) {
-    for (std::size_t at = 0; at < taken;) {
-        if (content[at] < 0x80) {
-            ++at;
-            continue;
-        }
-        std::size_t length = utf8SequenceLength(content.data() + at, content.size() - at);
-        if (length == 0) {
-            return false;
-        }
-        at += length;
-    }
-    return true;
+    return readUtf8(content, taken).valid;
 }
 
 // Whether code page 437 lacks a printable byte for the UTF-8 character

@@ -150,20 +150,8 @@ bool hasWindowsQuotes(const Text& text) {
 }
 
 bool isUtf8BeyondAscii(Bytes text) {
-    bool beyond = false;
-    for (std::size_t at = 0; at < text.size();) {
-        if (text[at] < 0x80) {
-            ++at;
-            continue;
-        }
-        std::size_t length = utf8SequenceLength(text.data() + at, text.size() - at);
-        if (length == 0) {
-            return false;
-        }
-        beyond = true;
-        at += length;
-    }
-    return beyond;
+    Utf8Reading reading = readUtf8(text, text.size());
+    return reading.valid && reading.beyondAscii;
 }
 
 } // namespace

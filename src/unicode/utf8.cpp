@@ -31,6 +31,23 @@ std::size_t utf8SequenceLength(const std::uint8_t* at, std::size_t available) {
     return length;
 }
 
+Utf8Reading readUtf8(std::span<const std::uint8_t> bytes, std::size_t count) {
+    Utf8Reading reading{true, false};
+    for (std::size_t at = 0; at < count;) {
+        if (bytes[at] < 0x80) {
+            ++at;
+            continue;
+        }
+        std::size_t length = utf8SequenceLength(bytes.data() + at, bytes.size() - at);
+        if (length == 0) {
+            return {false, reading.beyondAscii};
+        }
+        reading.beyondAscii = true;
+        at += length;
+    }
+    return reading;
+}
+
 Utf8Character decodeUtf8(std::span<const std::uint8_t> bytes) {
     std::uint8_t lead = bytes[0];
     if (lead < 0x80) {

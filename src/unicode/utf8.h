@@ -25,6 +25,15 @@ Utf8Lead utf8Lead(std::uint8_t lead);
 /// surrogate, nothing past U+10FFFF.
 std::size_t utf8SequenceLength(const std::uint8_t* at, std::size_t available);
 
+/// What the characters that start in the first `count` bytes of `bytes` are:
+/// whether all are well-formed UTF-8 (one begun before `count` may end after
+/// it), and whether any lies beyond ASCII.
+struct Utf8Reading {
+    bool valid;
+    bool beyondAscii;
+};
+Utf8Reading readUtf8(std::span<const std::uint8_t> bytes, std::size_t count);
+
 /// Whether `character` is a control character: a C0 control or DEL
 /// (isControlByte), or a C1 control, U+0080-U+009F.
 constexpr bool isControlCharacter(char32_t character) {
