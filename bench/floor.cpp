@@ -33,8 +33,9 @@ unsigned char entries[lineFileBufferSize];
 // bulletin not followed through a link; the folder for its owner and mode)
 // and the bulletin's write permission checked; the folder is read for new
 // files that killed runs left behind; the new bulletin is created beside
-// the old one under a name of its own, locked and looked at (for the owner
-// and mode to carry over), written in one piece, forced out to the disk,
+// the old one under a name of its own, private (0600), locked and looked at
+// (for the owner and mode to carry over), given the old one's mode before any
+// byte is written, written in one piece, forced out to the disk,
 // closed (a second descriptor keeping its lock) and renamed over the old
 // one.
 bool storeBulletin(const unsigned char* bytes, std::size_t size) {
@@ -60,13 +61,15 @@ bool storeBulletin(const unsigned char* bytes, std::size_t size) {
     for (long n = now.tv_nsec, i = 19; i > 10; --i, n /= 10) {
         name[i] = static_cast<char>('0' + n % 10);
     }
-    int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         return false;
     }
     struct stat created {};
+    mode_t mode = old.st_mode != 0 ? old.st_mode & 07777 : 0644;
     bool written = flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &created) == 0 &&
-                   write(fd, bytes, size) == static_cast<ssize_t>(size) && fdatasync(fd) == 0;
+                   fchmod(fd, mode) == 0 && write(fd, bytes, size) == static_cast<ssize_t>(size) &&
+                   fdatasync(fd) == 0;
     int keeper = written ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
     bool closed = close(fd) == 0;
     bool stored = keeper >= 0 && closed && renameat(AT_FDCWD, name, AT_FDCWD, "QUIPZ.BBS") == 0;
