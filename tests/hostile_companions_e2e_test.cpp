@@ -131,7 +131,7 @@ TEST_F(HostileCompanionsTest, AFolderSwappedForALinkIsNeverFollowed) {
     const SwapCase cases[] = {
         {"quipz-import -o QUIPZ.TXT quips/collection.txt", "quips", importBinary,
          "--date 2027-01-01 -o QUIPZ.TXT quips/collection.txt", 2,
-         "quipz-import: quips/: 'quips': "},
+         "quipz-import: quips/collection.txt: its folder cannot be entered: 'quips': "},
         {"quipz-view --ansi -o export/QUIPZ.ANS", "export", viewBinary,
          "--ansi -o export/QUIPZ.ANS", 1, "quipz-view: export/: 'export': "},
         {"quipz-check quips/QUIPZ.TXT", "quips", checkBinary, "quips/QUIPZ.TXT", 2,

@@ -407,19 +407,44 @@ TEST_F(ImportTest, SourcesInOtherFoldersAndStandardInput) {
     EXPECT_TRUE(quips.count({"setup 60", "punch 60"}));
 }
 
-// A missing source among others: the file is made of the rest, with a
-// warning.
+// A source that cannot be read among others: the file is made of the rest,
+// and the source is named by its own name and reason, even where the fault
+// is its folder's, so that of several sources in one folder the sysop knows
+// which was lost.
 TEST_F(ImportTest, ASourceThatCannotBeReadAmongOthersWarns) {
     writeFile("collection", paragraphs(60));
-    // Named with its reason, and the day's file said to be made of the rest.
-    for (const char* missing : {"missing", "nowhere/missing"}) {
-        CapturedRun result = run(std::string(missing) + " collection");
-        EXPECT_EQ(result.status, 1);
-        std::string named = std::string(missing) == "missing" ? "missing" : "nowhere/";
-        EXPECT_EQ(result.errors, "quipz-import: " + named +
-                                     ": No such file or directory\nquipz-import: the day's file "
-                                     "was written from the other source all the same\n");
-        EXPECT_EQ(setOf(pairsOf(readText("QUIPZ.TXT"))).size(), 50u);
+    writeFile("afile", "");
+    std::filesystem::create_directory("real");
+    writeFile("real/missing", paragraphs(1));
+    struct Lost {
+        const char* source;
+        const char* setUp;
+        std::string says;
+    };
+    const Lost losts[] = {
+        {"missing", "", "missing: No such file or directory"},
+        {"nowhere/missing", "",
+         "nowhere/missing: its folder cannot be entered: No such file or directory"},
+        {"afile/missing", "", "afile/missing: its folder cannot be entered: Not a directory"},
+        // Only root can give the link another account, which the run does
+        // not trust; the trust's own words say why.
+        {"planted/missing", "ln -s real planted && chown -h 4321:4321 planted",
+         "planted/missing: its folder cannot be entered: 'planted': a symbolic link made by "
+         "account 4321, and a run trusts only its own account's (account 0) and root's: make "
+         "the link as account 0, or copy the file in its place"},
+    };
+    for (const Lost& lost : losts) {
+        std::filesystem::remove("QUIPZ.TXT");
+        if (*lost.setUp != '\0' &&
+            (geteuid() != 0 || runInDirectory(dir.path(), lost.setUp).status != 0)) {
+            continue;
+        }
+        CapturedRun result = run(std::string(lost.source) + " collection");
+        EXPECT_EQ(result.status, 1) << lost.source;
+        EXPECT_EQ(result.errors, "quipz-import: " + lost.says +
+                                     "\nquipz-import: the day's file was written from the "
+                                     "other source all the same\n");
+        EXPECT_EQ(setOf(pairsOf(readText("QUIPZ.TXT"))).size(), 50u) << lost.source;
     }
 }
 
@@ -511,6 +536,10 @@ std::vector<Failure> failures() {
     return {
         {"MissingSource", "", "missing", "", "missing: No such file or directory"},
         {"Directory", "mkdir quips", "quips", "", "quips: Is a directory"},
+        {"SourceFolderMissing", "", "nowhere/collection", "",
+         "nowhere/collection: its folder cannot be entered: No such file or directory"},
+        {"SourceFolderIsAFile", "", "collection/fortunes", "",
+         "collection/fortunes: its folder cannot be entered: Not a directory"},
         {"UnreadableSource", "cp collection locked; chmod 000 locked", "locked", asNobody,
          "locked: Permission denied"},
         {"BinarySource", "cp " + shellQuoted(importBinary) + " binary", "binary", "",

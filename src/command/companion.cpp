@@ -139,7 +139,7 @@ bool returnToStartFolder() {
     return true;
 }
 
-bool enterFolderOf(const std::string& path, NamedFile& file) {
+bool enterFolderOf(const std::string& path, NamedFile& file, FolderFailureNames names) {
     std::size_t start = entryNameStart(path);
     std::string folder = path.substr(0, start);
     file.entry = path.substr(start);
@@ -152,8 +152,10 @@ bool enterFolderOf(const std::string& path, NamedFile& file) {
     if (std::uint8_t code = folder.empty() ? 0 : changeFolder(folder); code != 0) {
         int error = errno;
         std::string refusal = hostRefusalWords();
-        printError(quotedName(folder) + ": " +
-                   (refusal.empty() ? systemFailureWords(code, error) : refusal));
+        std::string why = refusal.empty() ? systemFailureWords(code, error) : refusal;
+        printError(names == FolderFailureNames::folder
+                       ? quotedName(folder) + ": " + why
+                       : quotedName(path) + ": its folder cannot be entered: " + why);
         return false;
     }
     if (file.entry.size() > maxFileNameLength) {

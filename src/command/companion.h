@@ -77,10 +77,17 @@ struct NamedFile {
     std::string entry;
 };
 
+/// What a message names when the folder of a file cannot be entered: the
+/// folder, where the file is the command's one file, or the file, where it
+/// is one of several a command reads and the folder alone would not tell
+/// which of them was lost.
+enum class FolderFailureNames : std::uint8_t { folder, file };
+
 /// Enters the folder of `path` and gives the entry to open there.
-/// Gives false after printing why, when the folder cannot be entered or the
-/// entry's name is too long.
-bool enterFolderOf(const std::string& path, NamedFile& file);
+/// Gives false after printing why, when the folder cannot be entered (named
+/// as `names` says) or the entry's name is too long.
+bool enterFolderOf(const std::string& path, NamedFile& file,
+                   FolderFailureNames names = FolderFailureNames::folder);
 
 /// Where the entry's name starts in `path`: after its last folder
 /// separator ('/'; on Windows also '\\' and a drive's ':'), 0 when it has none.

@@ -315,7 +315,7 @@ class Import {
     Outcome readNamed(const std::string& name) {
         static std::uint8_t scratch[lineFileBufferSize];
         NamedFile named;
-        if (!enterFolderOf(name, named)) {
+        if (!enterFolderOf(name, named, FolderFailureNames::file)) {
             return Outcome::unreadable;
         }
         // NAME.dat beside NAME is its index, which a glob of the folder
