@@ -203,6 +203,21 @@ std::vector<FindingCase> findingCases() {
           "'Sysops äPulloverô û immer?' for 'Sysops \"Pullover\" - immer?'; make the file anew "
           "with: quipz-import --encoding cp1252 -o NEW QUIPZ.TXT, then put NEW in its place",
           "QUIPZ.TXT:4: text in cp1252"}},
+        // One command for the file, as the import reads it whole: a quip of
+        // letters Latin-1 writes alike is named with the file's cp1252, whose
+        // import reads it right, where latin1's would lose the quotes.
+        {"Latin1LettersInAWindows1252File",
+         quipLines({{3, "Sysops \x84Pullover\x93 \x96 immer?"},
+                    {4, "Gr\xFC\xDF"
+                        "e aus K\xF6ln"},
+                    {5, "Caf\xE9 cr\xE8me"},
+                    {6, "d\xE9j\xE0 vu"}}),
+         {3, 4, 5, 6},
+         {"QUIPZ.TXT:5: text in cp1252, not code page 437, at column 4: callers see 'CafΘ "
+          "crΦme' for 'Café crème'; make the file anew with: quipz-import --encoding cp1252 "
+          "-o NEW QUIPZ.TXT",
+          "QUIPZ.TXT:6: text in cp1252"},
+         {"latin1"}},
         {"Latin1",
          quipLines({{5, "Caf\xE9 cr\xE8me"}, {6, "d\xE9j\xE0 vu"}}),
          {5, 6},

@@ -449,9 +449,10 @@ TEST_F(ImportTest, ASourceThatCannotBeReadAmongOthersWarns) {
 }
 
 // A glob of a fortune folder names each file's index (NAME.dat) too, and
-// a file that `strfile -x` marked rotated: the indexes are passed over
-// without a word, the rotated file left out (--verbose says so) unless
-// --rotated asks for it, decoded.
+// a file that `strfile -x` marked rotated with its UTF-8 twin (NAME.u8, a
+// link to it, as fortune packages ship them): the indexes are passed over
+// without a word, the rotated file and its twin left out (--verbose says
+// so) unless --rotated asks for them, decoded.
 TEST_F(ImportTest, AGlobOfAFortuneFolderWithIndexesAndARotatedFile) {
     std::string fortunes, rotated;
     for (int i = 1; i <= 60; ++i) {
@@ -461,7 +462,8 @@ TEST_F(ImportTest, AGlobOfAFortuneFolderWithIndexesAndARotatedFile) {
     writeFile("offensive", "Jul qvq gur puvpxra?\nGb trg njnl.\n%\n");
     writeFile("stray-index", "");
     ASSERT_EQ(runInDirectory(dir.path(), "strfile -s fortunes && strfile -s -x offensive && "
-                                         "cp offensive.dat stray-index")
+                                         "cp offensive.dat stray-index && "
+                                         "ln -s offensive offensive.u8")
                   .status,
               0);
     CapturedRun glob = run("-o - *");
@@ -473,9 +475,13 @@ TEST_F(ImportTest, AGlobOfAFortuneFolderWithIndexesAndARotatedFile) {
                                   "index offensive.dat says; --rotated imports it, decoded"),
               std::string::npos)
         << verbose.errors;
+    EXPECT_NE(verbose.errors.find("quipz-import: offensive.u8: left out, rotated (rot13) as its "
+                                  "index offensive.dat says"),
+              std::string::npos)
+        << verbose.errors;
     EXPECT_EQ(verbose.errors.find("dat:"), std::string::npos) << verbose.errors;
     EXPECT_EQ(verbose.errors.find("stray-index"), std::string::npos) << verbose.errors;
-    CapturedRun decoded = run("--rotated -o - offensive");
+    CapturedRun decoded = run("--rotated -o - offensive offensive.u8");
     EXPECT_EQ(setOf(pairsOf(decoded.output)),
               (std::set<Pair>{{"Why did the chicken?", "To get away."}}));
     EXPECT_EQ(readText("offensive"), "Jul qvq gur puvpxra?\nGb trg njnl.\n%\n");

@@ -15,6 +15,11 @@ inline constexpr std::size_t fortuneIndexHeaderSize = 24;
 /// The name an index has beside its fortune file, after the file's name.
 inline constexpr const char* fortuneIndexSuffix = ".dat";
 
+/// The name of a fortune file's UTF-8 twin beside it (NAME.u8, often a link
+/// to NAME), after the file's name: its text is NAME's, in UTF-8, and NAME's
+/// index is its index too, rotated flag and all.
+inline constexpr const char* fortuneTwinSuffix = ".u8";
+
 /// Whether `head`, a file's first bytes, starts as strfile writes an index:
 /// version 1 or 2, no flag but strfile's three (random, ordered, rotated),
 /// and the padding after the delimiter zero.

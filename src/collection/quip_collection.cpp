@@ -802,15 +802,9 @@ void QuipCollection::addCandidate(Source& source, const Candidate& candidate) {
                             ", not code page 437: callers would see " + quotedText(bytesOf(line)) +
                             " for " + quotedText(bytesOf(meant)));
             ++source.otherCodePageEntries;
-            // Latin-2 is told by letters of its own, Windows-1252 by bytes
-            // that are controls in Latin-1: either names the source's text
-            // better than Latin-1 does.
-            auto rank = [](TextEncoding e) {
-                return e == TextEncoding::latin2 ? 3 : e == TextEncoding::windows1252 ? 2 : 1;
-            };
-            if (source.otherCodePageEntries == 1 || rank(encoding) > rank(source.likelyEncoding)) {
-                source.likelyEncoding = encoding;
-            }
+            source.likelyEncoding = source.otherCodePageEntries == 1
+                                        ? encoding
+                                        : fileEncodingOf(source.likelyEncoding, encoding);
             return;
         }
     }

@@ -327,11 +327,21 @@ class Import {
         }
         std::string shown = quotedName(shownAsFound(named));
         std::array<std::uint8_t, fortuneIndexHeaderSize> head{};
-        bool rotated = indexHead(named.entry + suffix, head) && marksRotated(head);
+        // A twin without an index of its own has its fortune file's: left
+        // out, a rotated file's twin would bring its rot13 back in.
+        std::string indexed = shownAsFound(named);
+        const std::string twin = fortuneTwinSuffix;
+        bool indexFound = indexHead(named.entry + suffix, head);
+        if (!indexFound && named.entry.size() > twin.size() && named.entry.ends_with(twin)) {
+            std::string base = named.entry.substr(0, named.entry.size() - twin.size());
+            indexFound = indexHead(base + suffix, head);
+            indexed = named.folder + entryAsFound(base);
+        }
+        bool rotated = indexFound && marksRotated(head);
         if (rotated && !settings_.rotated) {
             if (settings_.verbose) {
                 notes_.push_back(shown + ": left out, rotated (rot13) as its index " +
-                                 quotedName(shownAsFound(named) + suffix) +
+                                 quotedName(indexed + suffix) +
                                  " says; --rotated imports it, decoded");
             }
             return Outcome::passedOver;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <span>
 
 namespace {
@@ -513,6 +514,23 @@ void findInLines(Bytes file, const LinePass& pass, std::vector<QuipFinding>& fou
         findControlBytes(i + 1, taken, found);
         findColourCodes(i + 1, taken, found);
         findBoardCodes(i + 1, taken, found);
+    }
+    // One code page for the file, as the import reads it: a quip of
+    // Latin-1 letters in a file of Windows-1252 quotes is named with the
+    // command that reads the whole file right.
+    std::optional<TextEncoding> fileEncoding;
+    for (const QuipFinding& finding : found) {
+        if (finding.kind == QuipFindingKind::otherCodePage) {
+            fileEncoding =
+                fileEncoding ? fileEncodingOf(*fileEncoding, finding.encoding) : finding.encoding;
+        }
+    }
+    for (QuipFinding& finding : found) {
+        if (finding.kind == QuipFindingKind::otherCodePage && finding.encoding != *fileEncoding) {
+            finding.encoding = *fileEncoding;
+            std::string meant = convertLine(finding.excerpt, *fileEncoding).bytes;
+            finding.meant.assign(meant.begin(), meant.end());
+        }
     }
     bool lacking = std::any_of(found.begin(), found.end(),
                                [](const QuipFinding& f) { return !f.lacking.empty(); });

@@ -191,3 +191,10 @@ TextEncoding judgedEncoding(Bytes text) {
     }
     return windows ? TextEncoding::windows1252 : TextEncoding::latin1;
 }
+
+TextEncoding fileEncodingOf(TextEncoding one, TextEncoding other) {
+    auto rank = [](TextEncoding e) {
+        return e == TextEncoding::latin2 ? 3 : e == TextEncoding::windows1252 ? 2 : 1;
+    };
+    return rank(other) > rank(one) ? other : one;
+}

@@ -36,3 +36,10 @@ TextEncoding judgedEncoding(std::span<const std::uint8_t> text);
 ///   0x92, 0x93 or 0x94 closing one, with a capital letter after the first
 ///   or a punctuation mark before the second.
 bool readsAsOtherCodePage(std::span<const std::uint8_t> text);
+
+/// Of two 8-bit code pages judged for parts of one file (its entries, its
+/// quips), the one to read the whole file in, which the command to convert
+/// it names: Latin-2 is told by letters of its own and Windows-1252 by bytes
+/// that are controls in Latin-1, so either names the file better than
+/// Latin-1, whose letters read the same in both.
+TextEncoding fileEncodingOf(TextEncoding one, TextEncoding other);
