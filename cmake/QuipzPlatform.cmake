@@ -8,7 +8,7 @@
 # (a POSIX one may share the _posix files), and in src/host the table of its
 # error numbers, as errno_codes_linux.cpp and error_codes_windows.cpp are.
 set(QUIPZ_PLATFORM_SERVICES
-    "src/runtime: process, signals; src/host: host_file, clock, console, source_file, and the table of its error numbers; src/app: command_line; src/command: companion; src/companions: view_console_host")
+    "src/runtime: process, signals; src/host: host_file, clock, console, source_file, and the table of its error numbers; src/app: command_line; src/command: companion, quoting; src/companions: view_console_host")
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(QUIPZ_PLATFORM linux)

@@ -279,6 +279,10 @@ cp "$source/samples/QUIPZ.TXT" "$checked/QUIPZ.TXT"
 for file in UNIX.TXT QUIPZ.TXT; do
     on_windows "$checked" quipz-check "$file"
     on_linux "$checked" quipz-check "$file"
+    # The fix each suggests is its system's: the rest of each line is alike.
+    sed -i 's/; fix it with: .*//' "$scratch/linux.err"
+    sed -i 's/; quipz-import reads either line end; make the file anew with: .*//' \
+        "$scratch/windows.err"
     alike "the check of $file" check
 done
 # A failure is worded by its code on Windows, in the words of README.TXT's
@@ -287,9 +291,10 @@ done
 # the Windows way), the line it must write.
 failures_worded=(
     "check|MISSING.TXT|quipz-check: MISSING.TXT: file not found (a run of quipz ends with Runtime error 002)"
-    "check|NOFOLDER\\QUIPZ.TXT|quipz-check: 'NOFOLDER\\': path not found"
-    "view|NOFOLDER\\QUIPZ.BBS|quipz-view: 'NOFOLDER\\': path not found"
-    "import|-o|NOFOLDER\\QUIPZ.TXT|QUIPZ.TXT|quipz-import: 'NOFOLDER\\': path not found"
+    "check|NOFOLDER\\QUIPZ.TXT|quipz-check: NOFOLDER\\: path not found"
+    "view|NOFOLDER\\QUIPZ.BBS|quipz-view: NOFOLDER\\: path not found"
+    "import|-o|NOFOLDER\\QUIPZ.TXT|QUIPZ.TXT|quipz-import: NOFOLDER\\: path not found"
+    "check|MY QUIPS\\QUIPZ.TXT|quipz-check: \"MY QUIPS\\\\\": path not found"
 )
 for case in "${failures_worded[@]}"; do
     IFS='|' read -r -a fields <<<"$case"
@@ -379,6 +384,113 @@ for case in "ANSI|1|text in cp1252|--encoding cp1252" "UNICODE|2|UTF-16 text|" \
         fail "$command on $file did not convert the first quip to code page 437"
 done
 
+# A path of this machine as wine names it.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+echo "== every command the companions suggest, pasted into cmd"
+# Each case: a folder of its own, a file whose name cmd would act on
+# unquoted (blanks, &, %, ^, parentheses, a letter beyond ASCII), made so that
+# the companion finds what it suggests a command for; the command, cut out
+# of the message, is given to cmd as a sysop's typing (its standard input,
+# in the console's code page 437), in that folder. It must run the kit's
+# own import on that very file: the file NEW or QUIPZ.TXT it writes holds
+# the case's quips, and it ends with 0 or 1.
+paste=$scratch/paste
+mkdir "$paste"
+kit=$(windows_path "$folder")
+python3 - "$paste" <<'PY'
+import sys, pathlib
+paste = pathlib.Path(sys.argv[1])
+def quips(case, end="\r\n", count=50):
+    return "".join(f"Case {case} setup {n}?{end}Case {case} punch {n}.{end}" for n in range(count))
+def fortune(case):
+    return "".join(f"Case {case} entry {n}, a line\nof its own.\n%\n" for n in range(60))
+# folder, file, bytes, the companion
+cases = [
+    ("unix", "my quips.txt", quips("unix", "\n").encode(), "check"),
+    ("bom", "a&b 50%.txt", b"\xef\xbb\xbf" + quips("bom").encode(), "check"),
+    ("utf8", "x^y (B\u00e4r).txt",
+     (quips("utf8", count=49) + "\u00c4rger \u2502 \u00e9t\u00e9?\r\nNo.\r\n").encode(), "check"),
+    ("ansi", "my %PATH%;50%.txt",
+     (quips("ansi", count=49) + "M\u00fcll? \u00c4rger?\r\nNo.\r\n").encode("cp1252"), "check"),
+    ("utf16", "B\u00e4r&Co=1,2.txt", b"\xff\xfe" + quips("utf16").encode("utf-16-le"), "check"),
+    ("fortune", "fortunes 100%", fortune("fortune").encode(), "check"),
+    ("elsewhere", "other dir/fortunes ^&", fortune("elsewhere").encode(), "check"),
+    ("import", "M\u00fcll & Co", (fortune("import") + "Gr\u00fc\u00dfe aus K\u00f6ln\n%\n").encode("cp1252"), "import"),
+]
+with open(paste / "cases", "w") as listing:
+    for folder, name, data, program in cases:
+        path = paste / folder / name
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(data)
+        print(folder, program, name, sep="|", file=listing)
+PY
+while IFS='|' read -r case program name; do
+    dir=$paste/$case
+    argument=${name//\//\\}
+    if [ "$case" = elsewhere ]; then
+        dir=$paste/$case/here
+        mkdir "$dir"
+        argument="..\\$argument"
+    fi
+    if [ "$program" = check ]; then
+        on_windows "$dir" quipz-check "$argument"
+    else
+        on_windows "$dir" quipz-import -o - "$argument"
+    fi
+    mapfile -t commands < <(grep -o 'with: .*' "$scratch/windows.err" |
+        sed 's/^with: //; s/, then put NEW in its place$//' | sort -u)
+    if [ "${#commands[@]}" != 1 ]; then
+        fail "$case: ${#commands[@]} commands suggested: $(cat "$scratch/windows.err")"
+        continue
+    fi
+    command=${commands[0]}
+    [[ $command == "$kit\\quipz-import.exe "* ]] ||
+        fail "$case: the command names no program of the kit by its path: $command"
+    if ! printf '%s\r\nif errorlevel 2 (echo status=2) else if errorlevel 1 (echo status=1) else echo status=0\r\n' \
+        "$command" | iconv -f UTF-8 -t CP437 >"$scratch/typed"; then
+        fail "$case: the command is no text of code page 437: $command"
+        continue
+    fi
+    rm -f "$dir/NEW" "$dir/QUIPZ.TXT"
+    (cd "$dir" && setsid -w "$wine_run" cmd <"$scratch/typed" >"$scratch/pasted" 2>&1) || true
+    written=$dir/NEW
+    [[ $command == *" -o NEW "* ]] || written=$dir/QUIPZ.TXT
+    grep -aq 'status=[01]' "$scratch/pasted" && [ -f "$written" ] &&
+        LC_ALL=C grep -q "^Case $case " "$written" ||
+        fail "$case: pasted into cmd, $command did not make ${written##*/} of the file: $(tr -d '\r' <"$scratch/pasted")"
+done <"$paste/cases"
+
+echo "== the companions' messages on a console in code page 437 and 850"
+# quipz-check.exe in a tmux pane, which wine makes its console, after cmd's
+# chcp: a quoted umlaut and a box-drawing character show as themselves
+# whatever the console's code page, as the characters are written, not
+# UTF-8's bytes.
+console=$scratch/console
+mkdir "$console"
+python3 - "$console" <<'PY'
+import sys, pathlib
+quips = "".join(f"Setup {n}?\r\nPunch {n}.\r\n" for n in range(49))
+(pathlib.Path(sys.argv[1]) / "B\u00e4r.txt").write_bytes((quips + "\u00c4rger?\r\nNo.\r\n").encode())
+PY
+expected="Bär.txt:99: UTF-8 text at column 1: 'Ä' shows to callers as '├ä'"
+for page in 437 850; do
+    printf '%s\n' "\"\$1\" cmd /c \"chcp $page >nul & $kit\\quipz-check.exe Bär.txt\"" \
+        'echo "ended:$?"' 'exec sleep 60' >"$console/pane.sh"
+    server=quipz-console-$$-$page
+    (cd "$console" && tmux -L "$server" -f /dev/null new-session -d -x 300 -y 10 \
+        sh pane.sh "$wine_run")
+    shown=
+    for _ in $(seq 100); do
+        shown=$(tmux -L "$server" capture-pane -p -J -t 0 2>/dev/null || true)
+        grep -q '^ended:' <<<"$shown" && break
+        sleep 0.2
+    done
+    tmux -L "$server" kill-server 2>/dev/null || true
+    grep -qF "$expected" <<<"$shown" && grep -q '^ended:1$' <<<"$shown" ||
+        fail "quipz-check.exe on a console in code page $page shows: $shown"
+done
+
 echo "== the daily lines under cmd, on imports that end with 0, 1 and 2"
 # README.TXT's batch lines and the task's import action, run by wine's cmd as
 # written, the paths made this folder's: the real import on a collection it
@@ -386,7 +498,6 @@ echo "== the daily lines under cmd, on imports that end with 0, 1 and 2"
 # must run whenever the import wrote the day's file, and only then. (Wine's
 # cmd runs what follows && whatever the status, but its "if errorlevel" is
 # Windows'.)
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 daily=$scratch/daily
 mkdir -p "$daily/quips"
 cp "$source/samples/QUIPZ.TXT" "$daily/quips/whole"

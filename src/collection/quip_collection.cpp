@@ -1,7 +1,7 @@
 #include "collection/quip_collection.h"
 
-#include "collection/fortune_index.h"
 #include "collection/entry_layout.h"
+#include "collection/fortune_index.h"
 
 #include "command/companion.h"
 #include "command/quoting.h"
@@ -191,9 +191,8 @@ std::string codePoint(char32_t character) {
 std::string quotedGlyph(std::uint8_t byte) {
     std::uint8_t out[maxGlyphBytes];
     std::uint8_t* end = putGlyph(out, byte);
-    return quotedName(
-        std::string(reinterpret_cast<const char*>(out), static_cast<std::size_t>(end - out)),
-        Quotes::always);
+    return quotedUtf8Text(
+        std::string(reinterpret_cast<const char*>(out), static_cast<std::size_t>(end - out)));
 }
 
 std::span<const std::uint8_t> bytesOf(std::string_view text) {
@@ -608,8 +607,8 @@ struct QuipCollection::Source {
             return;
         }
         for (std::size_t at = 0, i = 0; at < entry.size(); at = entry.find('\n', at) + 1, ++i) {
-            LineRead read{bytesOf(std::string_view(entry).substr(at, entry.find('\n', at) - at)),
-                          0, false};
+            LineRead read{bytesOf(std::string_view(entry).substr(at, entry.find('\n', at) - at)), 0,
+                          false};
             if (pair && read.empty()) {
                 skip(entryLine + i, SkipReason::emptyLine, "an empty line");
                 return;
@@ -630,10 +629,9 @@ struct QuipCollection::Source {
         // Text that is too long is known as read, without being converted.
         if (!pair && tooLongRead) {
             skip(entryLine, SkipReason::tooLong,
-                 plainLong
-                     ? "too long for two lines of " + std::to_string(rules.width) + " columns"
-                     : "too long for two lines: " + linesWord(count) + " of more than " +
-                           std::to_string(longestEntryRead) + " bytes");
+                 plainLong ? "too long for two lines of " + std::to_string(rules.width) + " columns"
+                           : "too long for two lines: " + linesWord(count) + " of more than " +
+                                 std::to_string(longestEntryRead) + " bytes");
             return;
         }
         // Judged at once, each entry by its own bytes or in the encoding known
@@ -812,9 +810,8 @@ void QuipCollection::addCandidate(Source& source, const Candidate& candidate) {
     for (std::size_t at = 0; at < candidate.text.size();) {
         std::size_t end = candidate.text.find(static_cast<char>(lineFeed), at);
         std::uint64_t lineNumber = candidate.firstLine + lines.size();
-        ConvertedLine converted =
-            convertLine(bytesOf(candidate.text).subspan(at, end - at), encoding,
-                        candidate.pair ? Tabs::expand : Tabs::keep);
+        ConvertedLine converted = convertLine(bytesOf(candidate.text).subspan(at, end - at),
+                                              encoding, candidate.pair ? Tabs::expand : Tabs::keep);
         if (converted.fault != LineFault::none) {
             Fault fault = faultOf(converted, encoding);
             source.skip(lineNumber, fault.reason, std::move(fault.detail));

@@ -50,12 +50,12 @@ void setProgramName(const char* name) {
 }
 
 void printError(const std::string& message) {
-    std::fprintf(stderr, "%s: %s\n", programName, message.c_str());
+    writeText(stderr, std::string(programName) + ": " + message + "\n");
 }
 
 void printUsageError(const std::string& message) {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", programName,
-                 message.c_str(), programName);
+    writeText(stderr, std::string(programName) + ": " + message + "\nTry '" + programName +
+                          " --help' for more information.\n");
 }
 
 std::string versionText() {
@@ -84,11 +84,11 @@ int readCommandLine(int argc, char** argv, const CommandLine& line, std::string&
     for (int got;
          (got = getopt_long(argc, argv, letters.c_str(), options.data(), nullptr)) != -1;) {
         if (got == 'h') {
-            std::fputs(line.usage, stdout);
+            writeText(stdout, line.usage);
             return statusClean;
         }
         if (got == 'V') {
-            std::fputs(versionText().c_str(), stdout);
+            writeText(stdout, versionText());
             return statusClean;
         }
         auto option = std::find_if(line.options.begin(), line.options.end(),

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,6 +17,22 @@ void setProgramName(const char* name);
 
 /// Writes "PROGRAM: message" and a line end to standard error.
 void printError(const std::string& message);
+
+/// Writes `text` (UTF-8) to `stream`: on a Windows console through the
+/// console's wide characters, so that it shows right whatever the console's
+/// code page; elsewhere, to a file or a pipe, as the UTF-8 bytes it is.
+void writeText(std::FILE* stream, const std::string& text);
+
+/// The companion `program` ("quipz-import") as a command a message suggests
+/// names it, so that it runs pasted where the message was read: its own
+/// name where the system finds commands on PATH as installed; on Windows,
+/// where a kit is unpacked into a folder of its own, the full path of the
+/// program beside the running one, quoted.
+std::string programWord(const char* program);
+
+/// Whether the tools a POSIX system has (sed, unix2dos, iconv) may be
+/// suggested; elsewhere a message suggests the companions' own commands.
+bool posixToolsAtHand();
 
 /// Writes the usage error `message` and a pointer to --help to standard
 /// error.

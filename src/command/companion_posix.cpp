@@ -55,3 +55,17 @@ std::string systemFailureWords(std::uint8_t code, int error) {
     }
     return codeFailureWords(code);
 }
+
+void writeText(std::FILE* stream, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+// Installed, the companions are on PATH; in a build's own folder a sysop
+// runs them by the path they know.
+std::string programWord(const char* program) {
+    return program;
+}
+
+bool posixToolsAtHand() {
+    return true;
+}

@@ -1,4 +1,5 @@
 #include "command/quoting.h"
+#include "command/quoting_forms.h"
 
 #include "textmode/code_page_437.h"
 #include "unicode/utf8.h"
@@ -9,15 +10,6 @@
 namespace {
 
 constexpr std::uint8_t singleQuote = '\'';
-
-// Bytes that a shell takes as part of a word as they are, wherever they
-// stand.
-bool isPlain(std::uint8_t byte) {
-    constexpr std::string_view punctuation = "%+,-./:@_";
-    return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
-           (byte >= 'a' && byte <= 'z') ||
-           punctuation.find(static_cast<char>(byte)) != punctuation.npos;
-}
 
 // The characters that turn the order a terminal draws the text after them
 // in: a name holding one may show as another name (a ".txt" that reads as
@@ -38,9 +30,8 @@ bool isBidiControl(const std::uint8_t* at, std::size_t length) {
     return std::find(bidiControls.begin(), bidiControls.end(), character) != bidiControls.end();
 }
 
-// The length of the character at `at` that a terminal shows as it is: a
-// printable ASCII byte, or a UTF-8 character from U+00A0 up that is no
-// bidirectional control. 0 for a byte it may act on or cannot read.
+} // namespace
+
 std::size_t printableLength(const std::uint8_t* at, std::size_t available) {
     if (at[0] < 0x80 && !isControlByte(at[0])) {
         return 1;
@@ -50,6 +41,22 @@ std::size_t printableLength(const std::uint8_t* at, std::size_t available) {
     bool c1 = length == 2 && at[0] == 0xC2 && at[1] < 0xA0;
     return c1 || isBidiControl(at, length) ? 0 : length;
 }
+
+bool needsQuotes(std::span<const std::uint8_t> bytes, bool (*isPlain)(std::uint8_t byte)) {
+    if (bytes.empty()) {
+        return true;
+    }
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t length = printableLength(bytes.data() + at, bytes.size() - at);
+        if (length == 0 || (length == 1 && !isPlain(bytes[at]))) {
+            return true;
+        }
+        at += length;
+    }
+    return false;
+}
+
+namespace {
 
 struct NamedEscape {
     std::uint8_t byte;
@@ -80,27 +87,11 @@ void appendEscape(std::string& out, std::uint8_t byte) {
     out += static_cast<char>('0' + (byte & 7));
 }
 
-std::span<const std::uint8_t> bytesOf(std::string_view text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-bool needsQuotes(std::span<const std::uint8_t> bytes) {
-    if (bytes.empty()) {
-        return true;
-    }
-    for (std::size_t at = 0; at < bytes.size();) {
-        std::size_t length = printableLength(bytes.data() + at, bytes.size() - at);
-        if (length == 0 || (length == 1 && !isPlain(bytes[at]))) {
-            return true;
-        }
-        at += length;
-    }
-    return false;
-}
+} // namespace
 
 // Single quotes around what a terminal shows as it is, $'...' around the
 // escapes, \' for a quote; the pieces stand side by side as one word.
-std::string quotedAlways(std::span<const std::uint8_t> bytes) {
+std::string shellQuoted(std::span<const std::uint8_t> bytes) {
     enum class Open { none, plain, escapes };
     Open open = Open::none;
     std::string out;
@@ -140,15 +131,13 @@ std::string quotedAlways(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-} // namespace
-
-std::string quotedName(std::string_view name, Quotes quotes) {
-    std::span<const std::uint8_t> bytes = bytesOf(name);
-    return quotes == Quotes::always || needsQuotes(bytes) ? quotedAlways(bytes) : std::string(name);
+std::string commandWord(std::string_view name) {
+    return quotedName(name.starts_with('-') ? currentFolderPrefix + std::string(name)
+                                            : std::string(name));
 }
 
-std::string commandWord(std::string_view name) {
-    return quotedName(name.starts_with('-') ? "./" + std::string(name) : std::string(name));
+std::string quotedUtf8Text(std::string_view text) {
+    return shellQuoted(bytesOf(text));
 }
 
 std::string quotedText(std::span<const std::uint8_t> bytes) {
@@ -162,5 +151,5 @@ std::string quotedText(std::span<const std::uint8_t> bytes) {
         std::uint8_t* end = putGlyph(out, byte);
         glyphs.append(reinterpret_cast<const char*>(out), static_cast<std::size_t>(end - out));
     }
-    return quotedAlways(bytesOf(glyphs));
+    return shellQuoted(bytesOf(glyphs));
 }

@@ -89,9 +89,8 @@ int main(int argc, char** argv) {
     }
     if (!quiet) {
         for (const QuipFinding& finding : reading.findings) {
-            std::fprintf(stderr, "%s:%llu: %s\n", shown.c_str(),
-                         static_cast<unsigned long long>(finding.line),
-                         findingMessage(finding, commandName, place).c_str());
+            writeText(stderr, shown + ":" + std::to_string(finding.line) + ": " +
+                                  findingMessage(finding, commandName, place) + "\n");
         }
     }
     return reading.findings.empty() ? statusClean : statusWarnings;

@@ -387,13 +387,13 @@ class Import {
             // would reach callers garbled is never passed over in silence.
             std::uint64_t count = summary.otherCodePageEntries;
             const char* likely = encodingName(summary.likelyEncoding);
-            warnings_.push_back(shown + ": " +
-                                (count == 1 ? std::string("an entry reads")
-                                            : std::to_string(count) + " entries read") +
-                                " as text in " + likely + ", not in code page 437, and " +
-                                (count == 1 ? "was" : "were") + " skipped; import " +
-                                (count == 1 ? "it" : "them") + " with: quipz-import --encoding " +
-                                likely + " " + command);
+            warnings_.push_back(
+                shown + ": " +
+                (count == 1 ? std::string("an entry reads")
+                            : std::to_string(count) + " entries read") +
+                " as text in " + likely + ", not in code page 437, and " +
+                (count == 1 ? "was" : "were") + " skipped; import " + (count == 1 ? "it" : "them") +
+                " with: " + programWord("quipz-import") + " --encoding " + likely + " " + command);
         }
         read_.push_back(source);
         return Outcome::read;
@@ -403,13 +403,12 @@ class Import {
         const char* as = summary.format == CollectionFormat::fortune      ? "a fortune file"
                          : summary.format == CollectionFormat::paragraphs ? "paragraphs"
                                                                           : "a quip file";
-        std::string text = shown + ": read as " + as + " in " + encodingName(summary.encoding) +
-                           ": " + std::to_string(summary.entries) + " entries, " +
-                           std::to_string(summary.usable) + " usable" +
-                           usableParts(summary.usable, summary.laidOut,
-                                       summary.encoding == TextEncoding::codePage437
-                                           ? summary.utf8Entries
-                                           : 0);
+        std::string text =
+            shown + ": read as " + as + " in " + encodingName(summary.encoding) + ": " +
+            std::to_string(summary.entries) + " entries, " + std::to_string(summary.usable) +
+            " usable" +
+            usableParts(summary.usable, summary.laidOut,
+                        summary.encoding == TextEncoding::codePage437 ? summary.utf8Entries : 0);
         if (summary.ctrlZLine != 0) {
             text += "; its text ends at the Ctrl-Z in line " + std::to_string(summary.ctrlZLine);
         }
@@ -437,8 +436,8 @@ class Import {
     void listSkips() const {
         const std::vector<std::string>& names = collection_.sourceNames();
         for (const SkippedEntry& skip : collection_.skips()) {
-            std::fprintf(stderr, "%s:%llu: skipped: %s\n", names[skip.source].c_str(),
-                         static_cast<unsigned long long>(skip.line), skip.detail.c_str());
+            writeText(stderr, names[skip.source] + ":" + std::to_string(skip.line) +
+                                  ": skipped: " + skip.detail + "\n");
         }
         for (const std::string& summary : summaries_) {
             printError(summary);
@@ -478,9 +477,8 @@ class Import {
             }
         }
         printError(std::to_string(collection_.entries()) + " entries read, " +
-                   std::to_string(usable) + " usable" +
-                   usableParts(usable, collection_.laidOut()) + ", " + std::to_string(skipped) +
-                   " skipped" + reasons);
+                   std::to_string(usable) + " usable" + usableParts(usable, collection_.laidOut()) +
+                   ", " + std::to_string(skipped) + " skipped" + reasons);
     }
 
     // The entries, then the day's place in the order.

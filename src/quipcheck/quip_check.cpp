@@ -54,9 +54,22 @@ bool fixedInPlace(QuipFilePlace place) {
     return place == QuipFilePlace::quipFile || place == QuipFilePlace::displayFolder;
 }
 
+// The import, as a command line names it.
+std::string importProgram() {
+    return programWord("quipz-import");
+}
+
 // The import of the file as a command line.
 std::string importCommand(const std::string& name, QuipFilePlace place) {
-    return "quipz-import " + (place == QuipFilePlace::standardInput ? "-" : commandWord(name));
+    return importProgram() + " " +
+           (place == QuipFilePlace::standardInput ? "-" : commandWord(name));
+}
+
+// The file of the display folder made anew by the import, where no tool of
+// a POSIX system is at hand to fix it in place.
+std::string remade(const std::string& name) {
+    return "make the file anew with: " + importProgram() + " -o NEW " + commandWord(name) +
+           ", then put NEW in its place";
 }
 
 // A file from elsewhere, such as a packaged collection, is never edited: the
@@ -71,6 +84,9 @@ std::string importFix(const std::string& name, QuipFilePlace place) {
 std::string lineEndFix(const QuipFinding& finding, const std::string& name, QuipFilePlace place) {
     if (!fixedInPlace(place)) {
         return importFix(name, place);
+    }
+    if (!posixToolsAtHand()) {
+        return "quipz-import reads either line end; " + remade(name);
     }
     std::string word = commandWord(name);
     std::string sed = "sed -i 's/\\r*$/\\r/' " + word;
@@ -92,18 +108,21 @@ std::string codePointOf(const std::vector<std::uint8_t>& character) {
 std::string utf8Text(const QuipFinding& finding, const std::string& name, QuipFilePlace place) {
     std::string character(finding.excerpt.begin(), finding.excerpt.end());
     std::string message = "UTF-8 text at column " + decimal(finding.column) + ": " +
-                          quotedName(character, Quotes::always) + " shows to callers as " +
+                          quotedUtf8Text(character) + " shows to callers as " +
                           shown(finding.excerpt) + andMore(finding.more) +
                           "; the board's text is code page 437";
     // Every character in code page 437 and the file UTF-8 throughout: iconv
     // converts the file as it is.
     if (fixedInPlace(place) && !finding.lackingInFile && finding.fileIsUtf8) {
+        if (!posixToolsAtHand()) {
+            return message + ": quipz-import converts it; " + remade(name);
+        }
         return message + ": convert the file with: iconv -f UTF-8 -t CP437//TRANSLIT " +
                commandWord(name) + " >NEW, then put NEW in its place";
     }
     if (!finding.lacking.empty()) {
         std::string lacking(finding.lacking.begin(), finding.lacking.end());
-        message += ", which lacks " + quotedName(lacking, Quotes::always) + " (" +
+        message += ", which lacks " + quotedUtf8Text(lacking) + " (" +
                    codePointOf(finding.lacking) + ") at column " + decimal(finding.lackingColumn);
     } else if (finding.lackingInFile) {
         message += ", and other lines hold characters it lacks";
@@ -114,8 +133,7 @@ std::string utf8Text(const QuipFinding& finding, const std::string& name, QuipFi
     return message +
            (finding.fileIsUtf8 ? ": quipz-import transliterates what it lacks"
                                : ": quipz-import converts each quip from what it is in") +
-           "; make the file anew with: quipz-import -o NEW " + commandWord(name) +
-           ", then put NEW in its place";
+           "; " + remade(name);
 }
 
 // The import of a file in `encoding`, which it must be told.
@@ -125,7 +143,7 @@ std::string otherCodePage(const QuipFinding& finding, const std::string& name,
     std::string message = "text in " + code + ", not code page 437, at column " +
                           decimal(finding.column) + ": callers see " + shown(finding.excerpt) +
                           " for " + shown(finding.meant);
-    std::string command = "quipz-import --encoding " + code + " ";
+    std::string command = importProgram() + " --encoding " + code + " ";
     if (!fixedInPlace(place)) {
         return message + "; make a quip file from it with: " + command +
                (place == QuipFilePlace::standardInput ? "-" : commandWord(name));
@@ -142,6 +160,9 @@ std::string byteOrderMark(const std::string& name, QuipFilePlace place) {
     if (!fixedInPlace(place)) {
         return message + "; " + importFix(name, place) + ", which drops it";
     }
+    if (!posixToolsAtHand()) {
+        return message + "; quipz-import drops it: " + remade(name);
+    }
     return message + "; remove it with: sed -i '1s/^\\xEF\\xBB\\xBF//' " + commandWord(name);
 }
 
@@ -150,8 +171,10 @@ std::string collection(const QuipFinding& finding, const std::string& name, Quip
                            ? "a fortune file: lines between % lines are entries"
                            : "a file of paragraphs: paragraphs between empty lines are entries";
     if (place == QuipFilePlace::quipFile) {
-        return what + "; keep it under another name, such as quips.txt, since quipz-import "
-                      "writes QUIPZ.TXT, and make a quip file from it with: quipz-import quips.txt";
+        return what +
+               "; keep it under another name, such as quips.txt, since quipz-import "
+               "writes QUIPZ.TXT, and make a quip file from it with: " +
+               importProgram() + " quips.txt";
     }
     return what + "; " + importFix(name, place);
 }
@@ -291,8 +314,8 @@ std::string notJudgedMessage(const QuipReading& reading, const std::string& entr
         return "a binary file, not a quip file of text lines";
     case QuipFileState::utf16:
         return "UTF-16 text, as Windows Notepad saves \"Unicode\", which a run reads as bytes, "
-               "every other one a NUL: make a quip file of it with: quipz-import --encoding "
-               "utf-16 -o NEW " +
+               "every other one a NUL: make a quip file of it with: " +
+               importProgram() + " --encoding utf-16 -o NEW " +
                (name.empty() || name == "-" ? std::string("-") : commandWord(name)) +
                ", then put NEW in its place";
     case QuipFileState::tooLarge:
