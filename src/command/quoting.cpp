@@ -42,13 +42,18 @@ std::size_t printableLength(const std::uint8_t* at, std::size_t available) {
     return c1 || isBidiControl(at, length) ? 0 : length;
 }
 
-bool needsQuotes(std::span<const std::uint8_t> bytes, bool (*isPlain)(std::uint8_t byte)) {
+bool needsQuotes(std::span<const std::uint8_t> bytes, std::string_view plainPunctuation) {
+    auto plain = [plainPunctuation](std::uint8_t byte) {
+        return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
+               (byte >= 'a' && byte <= 'z') ||
+               plainPunctuation.find(static_cast<char>(byte)) != plainPunctuation.npos;
+    };
     if (bytes.empty()) {
         return true;
     }
     for (std::size_t at = 0; at < bytes.size();) {
         std::size_t length = printableLength(bytes.data() + at, bytes.size() - at);
-        if (length == 0 || (length == 1 && !isPlain(bytes[at]))) {
+        if (length == 0 || (length == 1 && !plain(bytes[at]))) {
             return true;
         }
         at += length;

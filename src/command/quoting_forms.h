@@ -16,8 +16,9 @@ std::size_t printableLength(const std::uint8_t* at, std::size_t available);
 
 /// Whether `bytes` must be quoted to be read back as one word: when empty,
 /// or when a character is not printable (printableLength()) or is an ASCII
-/// one that `isPlain` does not take as part of a word.
-bool needsQuotes(std::span<const std::uint8_t> bytes, bool (*isPlain)(std::uint8_t byte));
+/// one other than a letter, a digit or one of `plainPunctuation`, which the
+/// shell takes as part of a word as they are, wherever they stand.
+bool needsQuotes(std::span<const std::uint8_t> bytes, std::string_view plainPunctuation);
 
 /// `bytes` in single quotes as a POSIX shell reads them back: \' for a
 /// quote, and each byte that printableLength() gives 0 for as $'\ooo' (or

@@ -25,13 +25,9 @@
 
 namespace {
 
-// Punctuation cmd and the C library take as part of a word as it is.
-bool isPlain(std::uint8_t byte) {
-    constexpr std::string_view punctuation = "#$'+-./:@[\\]_`{}~";
-    return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
-           (byte >= 'a' && byte <= 'z') ||
-           punctuation.find(static_cast<char>(byte)) != punctuation.npos;
-}
+// What cmd and the C library take as part of a word besides letters and
+// digits.
+constexpr std::string_view plainPunctuation = "#$'+-./:@[\\]_`{}~";
 
 // `name`'s characters in UTF-8, read in the ANSI code page; as it is when
 // it is ASCII, or when the code page gives no character for a byte.
@@ -128,5 +124,6 @@ const char currentFolderPrefix[] = ".\\";
 std::string quotedName(std::string_view name, Quotes quotes) {
     std::string text = inUtf8(name);
     std::span<const std::uint8_t> bytes = bytesOf(text);
-    return quotes == Quotes::always || needsQuotes(bytes, isPlain) ? cmdQuoted(bytes) : text;
+    return quotes == Quotes::always || needsQuotes(bytes, plainPunctuation) ? cmdQuoted(bytes)
+                                                                            : text;
 }
