@@ -8,7 +8,8 @@
 # server then only has to start.
 if(QUIPZ_EMULATOR_SETUP)
   add_custom_command(OUTPUT ${QUIPZ_WINE_DIR}/prepared
-                     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine_server.sh prepare
+                     COMMAND ${CMAKE_COMMAND} -E env TZ=${QUIPZ_TEST_TIME_ZONE}
+                             bash ${CMAKE_CURRENT_SOURCE_DIR}/wine_server.sh prepare
                              ${QUIPZ_WINE_DIR}
                      COMMAND ${CMAKE_COMMAND} -E touch ${QUIPZ_WINE_DIR}/prepared
                      DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/wine_server.sh

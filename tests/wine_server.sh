@@ -16,6 +16,10 @@ set -euo pipefail
 
 action=$1
 dir=$2
+# wine's servers and prefixes run in the tests' time zone, which the caller
+# gives: CTest's environment of the tests, or the build's for prepare
+# (tests/e2e.cmake owns it).
+: "${TZ:?wine_server.sh: no TZ: run it as the tests are (tests/e2e.cmake)}"
 other_uid=65534
 mkdir -p "$dir"
 
@@ -32,7 +36,7 @@ as_other() {
 # once more, as a new prefix now and then fails to come up on a loaded
 # machine.
 start_wine() {
-    export WINEPREFIX=$1 WINEDEBUG=-all TZ=UTC
+    export WINEPREFIX=$1 WINEDEBUG=-all
     mkdir -p "$WINEPREFIX"
     local log=$WINEPREFIX/.wine_server.log
     : >"$log"
