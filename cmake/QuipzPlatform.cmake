@@ -1,14 +1,14 @@
 # The system's own files to build: for each service, the file named
-# SERVICE_<platform>.cpp, or on a POSIX system SERVICE_posix.cpp where the
-# service uses nothing but POSIX, chosen by the system the build is for
+# SERVICE_<platform>.cpp, and on a POSIX system SERVICE_posix.cpp for what
+# uses nothing but POSIX, chosen by the system the build is for
 # (CMAKE_SYSTEM_NAME, so a cross build picks its target's files, not the
 # build machine's). There are such files for Linux and Windows.
 
-# What a new system provides, by folder: each service as SERVICE_<platform>.cpp
-# (a POSIX one may share the _posix files), and in src/host the table of its
-# error numbers, as errno_codes_linux.cpp and error_codes_windows.cpp are.
+# What a new system provides, by folder: each service as SERVICE_<platform>.cpp;
+# a POSIX one shares the _posix files and provides its own part only where
+# Linux has one (SERVICE_linux.cpp beside SERVICE_posix.cpp).
 set(QUIPZ_PLATFORM_SERVICES
-    "src/runtime: process, signals; src/host: host_file, clock, console, source_file, and the table of its error numbers; src/app: command_line; src/command: companion, quoting; src/companions: view_console_host")
+    "src/runtime: process, signals; src/host: host_file, file_identity, memory_file, clock, console, and the table of its error numbers; src/app: command_line; src/command: companion, quoting; src/companions: view_console_host")
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(QUIPZ_PLATFORM linux)
@@ -30,24 +30,32 @@ else()
           "(${QUIPZ_PLATFORM_SERVICES}).")
 endif()
 
-# quipz_platform_sources(VAR SERVICE...): in VAR, the system's file of each
-# SERVICE in the current source directory: SERVICE_<platform>.cpp, else on a
-# POSIX system SERVICE_posix.cpp; stops the configure, naming the missing
-# file, when there is none.
+# quipz_platform_sources(VAR SERVICE...): in VAR, the system's files of each
+# SERVICE in the current source directory: on a POSIX system
+# SERVICE_posix.cpp, the part every POSIX system shares, and beside it
+# SERVICE_<platform>.cpp, the system's own part, each where there is one;
+# elsewhere SERVICE_<platform>.cpp alone. Stops the configure, naming the
+# missing file, when a service has none.
 function(quipz_platform_sources var)
   set(sources)
   foreach(service IN LISTS ARGN)
-    set(file ${service}_${QUIPZ_PLATFORM}.cpp)
-    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${file} AND QUIPZ_POSIX)
-      set(file ${service}_posix.cpp)
+    set(found)
+    if(QUIPZ_POSIX AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${service}_posix.cpp)
+      list(APPEND found ${service}_posix.cpp)
     endif()
-    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${service}_${QUIPZ_PLATFORM}.cpp)
+      list(APPEND found ${service}_${QUIPZ_PLATFORM}.cpp)
+    endif()
+    # A part Linux needs beyond POSIX, every POSIX system needs its own of.
+    set(own ${CMAKE_CURRENT_SOURCE_DIR}/${service}_${QUIPZ_PLATFORM}.cpp)
+    if(NOT found OR (QUIPZ_POSIX AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${service}_linux.cpp
+                     AND NOT EXISTS ${own}))
       file(RELATIVE_PATH dir ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
       message(FATAL_ERROR "quipz has no host layer for ${CMAKE_SYSTEM_NAME} yet: "
                           "${dir}/${service}_${QUIPZ_PLATFORM}.cpp is missing "
                           "(${QUIPZ_PLATFORM_SERVICES})")
     endif()
-    list(APPEND sources ${file})
+    list(APPEND sources ${found})
   endforeach()
   set(${var} ${sources} PARENT_SCOPE)
 endfunction()

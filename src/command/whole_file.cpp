@@ -1,7 +1,7 @@
 #include "command/whole_file.h"
 
+#include "host/file_identity.h"
 #include "host/host_file.h"
-#include "host/source_file.h"
 #include "textfile/line_file.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 // replaces the bulletin.
 #pragma once
 
+#include "host/file_identity.h"
 #include "host/host_file.h"
-#include "host/source_file.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -9,8 +9,8 @@
 #include "command/companion.h"
 #include "command/quoting.h"
 #include "command/whole_file.h"
+#include "host/file_identity.h"
 #include "host/host_file.h"
-#include "host/source_file.h"
 #include "runtime/calendar.h"
 #include "textfile/line_file.h"
 

@@ -126,6 +126,9 @@ HostWrite hostWrite(HostFile file, const std::uint8_t* bytes, std::size_t size);
 /// instead, and a failure there leaves what was written.
 std::uint8_t hostFinish(HostFile file);
 
+/// The process's standard input, to read with hostRead.
+HostFile hostStandardInput();
+
 /// The process's standard output, for the text that a run is asked for.
 HostFile hostStandardOutput();
 

@@ -11,9 +11,11 @@
 // is used. What decides is in file_rules.cpp; here are the calls.
 
 #include "host/errno_codes_linux.h"
+#include "host/file_identity_posix.h"
 #include "host/file_rules.h"
 #include "host/host_file.h"
 #include "host/new_file_name.h"
+#include "host/open_for_reading.h"
 #include "host/path_walk_linux.h"
 #include "runtime/ascii_case.h"
 #include "runtime/posix_io.h"
@@ -41,11 +43,6 @@ int descriptor(HostFile file) {
 
 HostFile fileOf(int fd) {
     return static_cast<HostFile>(fd);
-}
-
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino &&
-           (a.st_mode & S_IFMT) == (b.st_mode & S_IFMT);
 }
 
 // -- Reading a folder --------------------------------------------------------
@@ -80,6 +77,18 @@ int forEachEntry(int dir, std::uint8_t* scratch, std::size_t scratchSize, Visit 
     }
 }
 
+// Calls `visit` with the name of each entry of the open directory `dir`
+// that matches `name` ignoring case, as forEachEntry reads them.
+template <typename Visit>
+int forEachCaseVariant(int dir, const char* name, std::uint8_t* scratch, std::size_t scratchSize,
+                       Visit visit) {
+    return forEachEntry(dir, scratch, scratchSize, [&](const char* entryName) {
+        if (sameIgnoringCase(entryName, name)) {
+            visit(entryName);
+        }
+    });
+}
+
 // -- The one lookup of a name ---------------------------------------------------
 
 struct Lookup {
@@ -108,8 +117,8 @@ Lookup lookUp(const char* name, Look look, char* variant, std::uint8_t* scratch,
         return {HostLookup::missing, ENOENT};
     }
     int matches = 0;
-    int unread = forEachEntry(dir, scratch, scratchSize, [&](const char* entryName) {
-        if (sameIgnoringCase(entryName, name) && ++matches == 1) {
+    int unread = forEachCaseVariant(dir, name, scratch, scratchSize, [&](const char* entryName) {
+        if (++matches == 1) {
             std::size_t length = strnlen(entryName, NAME_MAX);
             std::memcpy(variant, entryName, length);
             variant[length] = '\0';
@@ -123,42 +132,6 @@ Lookup lookUp(const char* name, Look look, char* variant, std::uint8_t* scratch,
         return {matches == 0 ? HostLookup::missing : HostLookup::ambiguous, ENOENT};
     }
     return {HostLookup::caseVariant, look(variant)};
-}
-
-// -- The files open for reading ---------------------------------------------
-// A bulletin that is one of them (through a symbolic or a hard link) is
-// refused: the quip file is never written.
-
-struct OpenForReading {
-    int descriptor;
-    dev_t device;
-    ino_t inode;
-};
-std::array<OpenForReading, 4> openForReading{};
-std::size_t openForReadingCount = 0;
-
-void rememberReading(int fd, const struct stat& status) {
-    if (openForReadingCount < openForReading.size()) {
-        openForReading[openForReadingCount++] = {fd, status.st_dev, status.st_ino};
-    }
-}
-
-void forgetReading(int fd) {
-    for (std::size_t i = 0; i < openForReadingCount; ++i) {
-        if (openForReading[i].descriptor == fd) {
-            openForReading[i] = openForReading[--openForReadingCount];
-            return;
-        }
-    }
-}
-
-bool openForReadingNow(const struct stat& status) {
-    for (std::size_t i = 0; i < openForReadingCount; ++i) {
-        if (openForReading[i].device == status.st_dev && openForReading[i].inode == status.st_ino) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // -- What the rules are told --------------------------------------------------
@@ -197,7 +170,7 @@ FoundFile describe(const struct stat& status, const struct stat& folder, const P
     file.kind = kindOf(status);
     file.links = static_cast<std::uint32_t>(status.st_nlink);
     file.writeBits = (status.st_mode & 0222) != 0;
-    file.readByRun = file.kind != FileKind::missing && openForReadingNow(status);
+    file.readByRun = file.kind != FileKind::missing && openForReadingNow(identityOf(status));
     file.ownership = ownershipOf(status, folder);
     // What a link of /proc leads to is a file the process holds open
     // already, one its starter handed it (/dev/stdout): its own.
@@ -435,7 +408,7 @@ int acceptForReading(int fd, const Place& place, const struct stat& looked, Open
     }
     fd = readyToRead(fd, status);
     if (fd >= 0) {
-        rememberReading(fd, status);
+        rememberReading(fileOf(fd), identityOf(status));
     } else if (errno == ETIMEDOUT) {
         noteGivenUp(place.name);
     }
@@ -851,11 +824,8 @@ std::uint8_t hostForEachCaseVariant(const char* name,
     int dir = openAtRetrying(currentFolder(), ".", O_RDONLY | O_DIRECTORY);
     int error = errorOf(dir);
     if (error == 0) {
-        error = forEachEntry(dir, scratch, scratchSize, [&](const char* entryName) {
-            if (sameIgnoringCase(entryName, name)) {
-                visit(entryName, context);
-            }
-        });
+        error = forEachCaseVariant(dir, name, scratch, scratchSize,
+                                   [&](const char* entryName) { visit(entryName, context); });
         ::close(dir);
     }
     errno = error;
@@ -1029,12 +999,16 @@ void hostDiscardUnfinished() {
     }
 }
 
+HostFile hostStandardInput() {
+    return fileOf(STDIN_FILENO);
+}
+
 HostFile hostStandardOutput() {
     return fileOf(STDOUT_FILENO);
 }
 
 std::uint8_t hostClose(HostFile file) {
-    forgetReading(descriptor(file));
+    forgetReading(file);
     // Linux releases the descriptor even when close is interrupted, so EINTR
     // is no failure and is not retried. Errors that close reports are those of
     // output stored late, hence the write direction.

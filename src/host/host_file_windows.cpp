@@ -13,8 +13,10 @@
 #include "host/host_file.h"
 
 #include "host/error_codes_windows.h"
+#include "host/file_identity_windows.h"
 #include "host/file_rules.h"
 #include "host/new_file_name.h"
+#include "host/open_for_reading.h"
 #include "runtime/report_codes.h"
 
 #include <array>
@@ -63,56 +65,6 @@ HostOpen failedOpen(DWORD error) {
 DWORD chunk(std::size_t size) {
     constexpr std::size_t most = 1u << 30;
     return static_cast<DWORD>(size < most ? size : most);
-}
-
-// -- The files open for reading ---------------------------------------------
-// A bulletin that is one of them (through a hard link) is refused: the quip
-// file is never written. A file is known by its volume and its index there.
-
-struct FileIdentity {
-    DWORD volume;
-    DWORD indexHigh;
-    DWORD indexLow;
-};
-
-FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& info) {
-    return {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
-}
-
-bool operator==(const FileIdentity& a, const FileIdentity& b) {
-    return a.volume == b.volume && a.indexHigh == b.indexHigh && a.indexLow == b.indexLow;
-}
-
-struct OpenForReading {
-    HANDLE handle;
-    FileIdentity identity;
-};
-std::array<OpenForReading, 4> openForReading{};
-std::size_t openForReadingCount = 0;
-
-void rememberReading(HANDLE handle) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (openForReadingCount < openForReading.size() && GetFileInformationByHandle(handle, &info)) {
-        openForReading[openForReadingCount++] = {handle, identityOf(info)};
-    }
-}
-
-void forgetReading(HANDLE handle) {
-    for (std::size_t i = 0; i < openForReadingCount; ++i) {
-        if (openForReading[i].handle == handle) {
-            openForReading[i] = openForReading[--openForReadingCount];
-            return;
-        }
-    }
-}
-
-bool openForReadingNow(const FileIdentity& identity) {
-    for (std::size_t i = 0; i < openForReadingCount; ++i) {
-        if (openForReading[i].identity == identity) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // -- What the old bulletin is ------------------------------------------------
@@ -427,7 +379,9 @@ HostLookup hostFindName(const char* name, char* found, std::size_t foundSize, st
 HostOpen hostOpenExisting(const char* name, std::uint8_t* scratch, std::size_t scratchSize) {
     HostOpen opened = hostOpenToLook(name, scratch, scratchSize);
     if (opened.code == 0) {
-        rememberReading(handleOf(opened.file));
+        if (HostFileIdentity identity; hostFileIdentity(opened.file, identity)) {
+            rememberReading(opened.file, identity);
+        }
     }
     return opened;
 }
@@ -555,12 +509,16 @@ void hostDiscardUnfinished() {
     }
 }
 
+HostFile hostStandardInput() {
+    return fileOf(GetStdHandle(STD_INPUT_HANDLE));
+}
+
 HostFile hostStandardOutput() {
     return fileOf(GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
 std::uint8_t hostClose(HostFile file) {
-    forgetReading(handleOf(file));
+    forgetReading(file);
     if (!CloseHandle(handleOf(file))) {
         return lastErrorCode(WindowsIo::other);
     }

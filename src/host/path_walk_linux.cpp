@@ -4,6 +4,8 @@
 
 #include "host/path_walk_linux.h"
 
+#include "host/file_identity_posix.h"
+
 #include <cstring>
 #include <linux/magic.h>
 #include <sys/vfs.h>
@@ -119,7 +121,7 @@ int openRoot() {
             }
             return giveUp(folder, error);
         }
-        if (above.st_dev == here.st_dev && above.st_ino == here.st_ino) {
+        if (sameFile(above, here)) {
             ::close(parent);
             return folder;
         }

@@ -4,7 +4,7 @@
 #include "command/quoting.h"
 #include "command/whole_file.h"
 #include "displaycode/display_codes.h"
-#include "host/source_file.h"
+#include "host/memory_file.h"
 #include "quips/quip_selection.h"
 #include "runtime/io_status.h"
 #include "textfile/line_file.h"

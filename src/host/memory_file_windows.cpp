@@ -1,38 +1,15 @@
-// Standard input, file identities and files in memory on Windows: the
-// standard input's handle, a file's volume serial number and file index, and
-// a temporary file that the system deletes when its handle closes.
+// Files in memory on Windows: whether a handle is of a file on a disk, and a
+// temporary file that the system deletes when its handle closes.
 
-#include "host/source_file.h"
+#include "host/memory_file.h"
 
 #include "host/error_codes_windows.h"
 
 #include <windows.h>
 
-namespace {
-
-HANDLE handleOf(HostFile file) {
-    return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(file));
-}
-
-} // namespace
-
-HostFile hostStandardInput() {
-    return static_cast<HostFile>(reinterpret_cast<std::intptr_t>(GetStdHandle(STD_INPUT_HANDLE)));
-}
-
-bool hostFileIdentity(HostFile file, HostFileIdentity& identity) {
-    BY_HANDLE_FILE_INFORMATION information;
-    if (!GetFileInformationByHandle(handleOf(file), &information)) {
-        return false;
-    }
-    identity = {information.dwVolumeSerialNumber,
-                static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 |
-                    information.nFileIndexLow};
-    return true;
-}
-
 bool hostReadsAgain(HostFile file) {
-    return GetFileType(handleOf(file)) == FILE_TYPE_DISK;
+    return GetFileType(reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(file))) ==
+           FILE_TYPE_DISK;
 }
 
 HostOpen hostMemoryFile(std::span<const std::uint8_t> bytes) {

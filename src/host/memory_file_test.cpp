@@ -1,6 +1,6 @@
 // The host's file in memory: what a companion reads bytes of a pipe again
 // from, on every host.
-#include "host/source_file.h"
+#include "host/memory_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,35 +1,12 @@
-// Standard input, file identities and files in memory on Linux: descriptor
-// 0, a file's device and inode, and a memfd.
+// A file in memory on Linux: a memfd.
 
-#include "host/source_file.h"
+#include "host/memory_file.h"
 
 #include "host/errno_codes_linux.h"
-#include "runtime/posix_io.h"
 
 #include <cerrno>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
-
-HostFile hostStandardInput() {
-    return static_cast<HostFile>(STDIN_FILENO);
-}
-
-bool hostFileIdentity(HostFile file, HostFileIdentity& identity) {
-    struct stat status;
-    if (retryUnlessInterrupted([&] { return ::fstat(static_cast<int>(file), &status); }) != 0) {
-        return false;
-    }
-    identity = {static_cast<std::uint64_t>(status.st_dev),
-                static_cast<std::uint64_t>(status.st_ino)};
-    return true;
-}
-
-bool hostReadsAgain(HostFile file) {
-    struct stat status;
-    return retryUnlessInterrupted([&] { return ::fstat(static_cast<int>(file), &status); }) == 0 &&
-           S_ISREG(status.st_mode);
-}
 
 HostOpen hostMemoryFile(std::span<const std::uint8_t> bytes) {
     // A memfd lives in memory alone: no folder holds it, no other account
