@@ -252,6 +252,7 @@ def check_line(line):
 # What an entry without --encoding is in, by the manual page's rule.
 CP437_UNITS = {0xE1, 0xE6, 0xF8, 0xFD, 0xFE, 0xFF}
 LATIN2_LETTERS = {0xA3, 0xA5, 0xA6, 0xAC, 0xAF, 0xB1, 0xB3, 0xB5, 0xB6, 0xB9, 0xBC, 0xBE, 0xBF}
+ESPERANTO_LETTERS = set("ĈĉĜĝĤĥĴĵŜŝŬŭ".encode("iso8859_3"))
 
 
 def judged_encoding(text):
@@ -273,6 +274,10 @@ def judged_encoding(text):
     for i, b in enumerate(text):
         before, after = at(i - 1), at(i + 1)
         if b >= 0xC0 and b not in CP437_UNITS and (letter(before) or letter(after)):
+            sign = True
+        edge = small(before) and (small(after) or blank(after)) or blank(before) and small(after)
+        if b in (0xE6, 0xF8, 0xFD, 0xFE) and (letter(before) and letter(after)
+                                             or b in (0xF8, 0xFE) and edge):
             sign = True
         if b in LATIN2_LETTERS and (high_letter(after) if b < 0xB0
                                     else high_letter(before) and high_letter(after)
@@ -296,6 +301,8 @@ def judged_encoding(text):
             opened, capital = True, capital or chr(after).isupper()
     if not sign:
         return "cp437"
+    if all(b < 0x80 or b in ESPERANTO_LETTERS for b in text):
+        return "iso-8859-3"
     if latin2:
         return "iso-8859-2"
     return "cp1252" if any(0x80 <= b <= 0x9F for b in text) else "latin1"
@@ -647,7 +654,8 @@ def imported(programs, scratch, sources, quips, skips, what):
 # converts as it converts UTF-8.
 CODE_PAGES = (("CP850", "cp850"), ("cp852", "cp852"), ("Windows-1252", "cp1252"),
               ("cp1252", "cp1252"), ("latin1", "latin_1"), ("ISO-8859-1", "latin_1"),
-              ("iso-8859-2", "iso8859_2"), ("ISO-8859-15", "iso8859_15"))
+              ("iso-8859-2", "iso8859_2"), ("ISO-8859-15", "iso8859_15"),
+              ("Latin3", "iso8859_3"))
 
 
 def test_code_pages(programs, scratch):

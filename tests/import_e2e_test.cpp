@@ -126,7 +126,8 @@ std::vector<SourceCase> sourceCases() {
                      line += "word ";
                  }
                  return line + "\n" + line + "\n" + line;
-             }() + "\n%\nshort\none\nhere\n",
+             }() +
+             "\n%\nshort\none\nhere\n",
          "",
          {{"short", "one here"}},
          {"src:1: skipped: laid out by its blanks", "src:5: skipped: drawn",
@@ -271,6 +272,19 @@ std::vector<SourceCase> sourceCases() {
          "--encoding iso-8859-2",
          {{"Zaz\xA2lc gesla", "Pr\xA1lis zlutoucky"}},
          {"in iso-8859-2"}},
+        // Esperanto in Latin-3, as Debian ships its proverbs: named, and
+        // read with its letters' plain forms where told.
+        {"Latin3Judged",
+         "Al la bu\xFEo de \"oni\"\r\nneniu povas ordoni\r\nsetup\r\npunch\r\n",
+         "",
+         {{"setup", "punch"}},
+         {"src: an entry reads as text in iso-8859-3, not in code page 437, and was skipped; "
+          "import it with: quipz-import --encoding iso-8859-3 src"}},
+        {"Latin3Named",
+         "\xC6u vi \xF8ojas?\r\nJes, anka\xFD mi.\r\n",
+         "--encoding Latin3",
+         {{"Cu vi gojas?", "Jes, ankau mi."}},
+         {"in iso-8859-3"}},
         {"FormatNamed",
          "%\r\n%\r\nnot a\r\nfortune\r\n",
          "--format quipz",

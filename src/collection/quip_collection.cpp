@@ -389,6 +389,8 @@ constexpr auto encodingNames = std::to_array<EncodingName>({
     {"latin2", TextEncoding::latin2},
     {"iso-8859-15", TextEncoding::latin9},
     {"latin9", TextEncoding::latin9},
+    {"iso-8859-3", TextEncoding::latin3},
+    {"latin3", TextEncoding::latin3},
 });
 
 } // namespace

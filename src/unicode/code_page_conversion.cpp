@@ -545,6 +545,9 @@ ConvertedLine convertLine(std::span<const std::uint8_t> line, TextEncoding encod
     case TextEncoding::latin9:
         convertEightBit(line, latin9Upper, out);
         break;
+    case TextEncoding::latin3:
+        convertEightBit(line, latin3Upper, out);
+        break;
     case TextEncoding::utf8:
     case TextEncoding::utf16: // made into UTF-8 as it is read
         convertUtf8(line, out);

@@ -24,6 +24,7 @@ enum class TextEncoding : std::uint8_t {
     latin1,
     latin2, ///< ISO 8859-2
     latin9, ///< ISO 8859-15
+    latin3, ///< ISO 8859-3, Esperanto's and Maltese's
 };
 
 /// Why a line cannot be written.

@@ -26,7 +26,8 @@ bool isBlank(int byte) {
 }
 
 // Code page 437's signs that stand beside letters in its own text: its
-// sharp s, micro, degree, superscript two, square and no-break space.
+// sharp s, micro, degree, superscript two, square and no-break space, but
+// never inside a word.
 bool isCodePage437Unit(int byte) {
     return byte == 0xE1 || byte == 0xE6 || byte == 0xF8 || byte == 0xFD || byte == 0xFE ||
            byte == 0xFF;
@@ -65,6 +66,28 @@ bool isLatin2Letter(int byte) {
     }
 }
 
+// Esperanto's letters in Latin-3: c, g, h, j, s with a circumflex and u
+// with a breve, capital and small.
+bool isEsperantoLetter(int byte) {
+    switch (byte) {
+    case 0xA6:
+    case 0xAC:
+    case 0xB6:
+    case 0xBC:
+    case 0xC6:
+    case 0xD8:
+    case 0xDD:
+    case 0xDE:
+    case 0xE6:
+    case 0xF8:
+    case 0xFD:
+    case 0xFE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isPunctuation(int byte) {
     return byte == '.' || byte == ',' || byte == '!' || byte == '?' || byte == ';' || byte == ':';
 }
@@ -90,6 +113,15 @@ bool isLatinLetterSign(const Text& text, std::ptrdiff_t i) {
     int after = text.at(i + 1);
     if (byte >= 0xC0 && !isCodePage437Unit(byte)) {
         return isAsciiLetter(before) || isAsciiLetter(after);
+    }
+    // Within a word a unit is a letter (Latin-1's ae and o with stroke,
+    // Esperanto's c, g, u and s), and so is a degree or a square at a small
+    // word's edge (Esperanto's "gi", "si").
+    if (byte == 0xE6 || byte == 0xF8 || byte == 0xFD || byte == 0xFE) {
+        bool wordEdge = (isSmallLetter(before) && (isSmallLetter(after) || isBlank(after))) ||
+                        (isBlank(before) && isSmallLetter(after));
+        return (isAsciiLetter(before) && isAsciiLetter(after)) ||
+               ((byte == 0xF8 || byte == 0xFE) && wordEdge);
     }
     // Latin-2's capitals start words. Its l and z with stroke and dot are
     // code page 437's vertical line and corner, which art sets beside words:
@@ -178,8 +210,13 @@ TextEncoding judgedEncoding(Bytes text) {
     if (!readsAsOtherCodePage(text)) {
         return TextEncoding::codePage437;
     }
-    // The likeliest of the three: Latin-2 by its own letters, Windows-1252
-    // by bytes that are control characters in Latin-1, else Latin-1.
+    // The likeliest: Latin-3 where every byte beyond ASCII is one of
+    // Esperanto's letters, Latin-2 by its own letters, Windows-1252 by bytes
+    // that are control characters in Latin-1, else Latin-1.
+    if (std::all_of(text.begin(), text.end(),
+                    [](std::uint8_t b) { return b < 0x80 || isEsperantoLetter(b); })) {
+        return TextEncoding::latin3;
+    }
     Text all(text);
     bool windows = false;
     for (std::ptrdiff_t i = 0; static_cast<std::size_t>(i) < all.size(); ++i) {
@@ -194,7 +231,10 @@ TextEncoding judgedEncoding(Bytes text) {
 
 TextEncoding fileEncodingOf(TextEncoding one, TextEncoding other) {
     auto rank = [](TextEncoding e) {
-        return e == TextEncoding::latin2 ? 3 : e == TextEncoding::windows1252 ? 2 : 1;
+        return e == TextEncoding::latin2        ? 4
+               : e == TextEncoding::windows1252 ? 3
+               : e == TextEncoding::latin1      ? 2
+                                                : 1;
     };
     return rank(other) > rank(one) ? other : one;
 }

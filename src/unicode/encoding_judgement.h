@@ -12,8 +12,12 @@
 /// The encoding of `text` (an entry's lines, or one line), read without
 /// --encoding:
 /// - UTF-8 when it is valid UTF-8 with a character beyond ASCII;
-/// - else Windows-1252, Latin-1 or Latin-2 when its bytes read as 8-bit text
-///   of such a code page rather than as code page 437 (readsAsOtherCodePage);
+/// - else Latin-3, Windows-1252, Latin-1 or Latin-2 when its bytes read as
+///   8-bit text of such a code page rather than as code page 437
+///   (readsAsOtherCodePage): Latin-3 where every byte beyond ASCII is one of
+///   Esperanto's letters there (0xA6, 0xAC, 0xB6, 0xBC, 0xC6, 0xD8, 0xDD,
+///   0xDE, 0xE6, 0xF8, 0xFD, 0xFE), Latin-2 where one of its own letters
+///   shows, Windows-1252 where a byte of 0x80-0x9F does, else Latin-1;
 /// - else code page 437, as the board's own text is.
 TextEncoding judgedEncoding(std::span<const std::uint8_t> text);
 
@@ -23,7 +27,10 @@ TextEncoding judgedEncoding(std::span<const std::uint8_t> text);
 ///   page 437, a letter of Latin-1 and Latin-2) directly beside an ASCII
 ///   letter; but not 0xE1, 0xE6, 0xF8, 0xFD, 0xFE and 0xFF, code page
 ///   437's sharp s, micro, degree, superscript two, square and no-break
-///   space, which stand beside letters;
+///   space, which stand beside letters, unless one of 0xE6, 0xF8, 0xFD and
+///   0xFE stands between two ASCII letters, or 0xF8 or 0xFE (Esperanto's g
+///   and s) at the edge of a word of small ASCII letters, a blank or the
+///   line's end on its other side;
 /// - one of Latin-2's letters among Latin-1's symbols: a capital (0xA3,
 ///   0xA5, 0xA6, 0xAC, 0xAF) before a letter, a small letter (0xB1, 0xB5,
 ///   0xB6, 0xB9, 0xBC, 0xBE) beside one, and the l with stroke 0xB3 and the
@@ -41,5 +48,7 @@ bool readsAsOtherCodePage(std::span<const std::uint8_t> text);
 /// quips), the one to read the whole file in, which the command to convert
 /// it names: Latin-2 is told by letters of its own and Windows-1252 by bytes
 /// that are controls in Latin-1, so either names the file better than
-/// Latin-1, whose letters read the same in both.
+/// Latin-1, whose letters read the same in both; Latin-3 is named only
+/// where no part reads as another, since Esperanto's letters there are
+/// bytes that Latin-1 and Latin-2 write letters with too.
 TextEncoding fileEncodingOf(TextEncoding one, TextEncoding other);

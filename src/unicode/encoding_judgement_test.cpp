@@ -77,6 +77,24 @@ const Judged cases[] = {
      "belsk\xE9 \xF3"
      "dy",
      TextEncoding::latin2},
+    // Esperanto's letters are bytes that Latin-1 and Latin-2 write letters
+    // with too: Latin-3 only where every byte beyond ASCII is one of them.
+    {"Esperanto", "iso8859_3",
+     "\xC6u vi scias, ke \xF8i kaj \xFEi man\xF8"
+     "as anka\xFD \xE6"
+     "e la \xB6oro \xBC"
+     "a\xFD"
+     "de?",
+     TextEncoding::latin3},
+    {"Esperanto", "iso8859_3",
+     "Al mono kaj forto humili\xF8"
+     "as la sorto",
+     TextEncoding::latin3},
+    {"Esperanto", "iso8859_3", "Al la bu\xFEo de \"oni\" neniu povas ordoni", TextEncoding::latin3},
+    {"Danish", "latin_1",
+     "S\xF8ren Kierkegaard p\xE5 K\xF8"
+     "benhavn",
+     TextEncoding::latin1},
     {"CodePage437", "cp437", "\xC9\xCD\xCD\xBB \xAB Preis f\x81r M\x81ller \xBA",
      TextEncoding::codePage437},
     {"CodePage437", "cp437",
