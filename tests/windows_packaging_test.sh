@@ -397,7 +397,6 @@ echo "== every command the companions suggest, pasted into cmd"
 # the case's quips, and it ends with 0 or 1.
 paste=$scratch/paste
 mkdir "$paste"
-kit=$(windows_path "$folder")
 python3 - "$paste" <<'PY'
 import sys, pathlib
 paste = pathlib.Path(sys.argv[1])
@@ -417,6 +416,8 @@ cases = [
     ("fortune", "fortunes 100%", fortune("fortune").encode(), "check"),
     ("elsewhere", "other dir/fortunes ^&", fortune("elsewhere").encode(), "check"),
     ("import", "M\u00fcll & Co", (fortune("import") + "Gr\u00fc\u00dfe aus K\u00f6ln\n%\n").encode("cp1252"), "import"),
+    # The kit unpacked into a folder whose name cmd would act on.
+    ("moved", "QUIPZ.TXT", quips("moved", "\n").encode(), "check"),
 ]
 with open(paste / "cases", "w") as listing:
     for folder, name, data, program in cases:
@@ -425,8 +426,13 @@ with open(paste / "cases", "w") as listing:
         path.write_bytes(data)
         print(folder, program, name, sep="|", file=listing)
 PY
+unpacked=$folder
+moved="$scratch/Kit & Co (50%)"
+cp -r "$folder" "$moved"
 while IFS='|' read -r case program name; do
     dir=$paste/$case
+    folder=$unpacked
+    [ "$case" != moved ] || folder=$moved
     argument=${name//\//\\}
     if [ "$case" = elsewhere ]; then
         dir=$paste/$case/here
@@ -445,14 +451,16 @@ while IFS='|' read -r case program name; do
         continue
     fi
     command=${commands[0]}
-    [[ $command == "$kit\\quipz-import.exe "* ]] ||
-        fail "$case: the command names no program of the kit by its path: $command"
+    program=$(windows_path "$folder")\\quipz-import.exe
+    [ "$case" != moved ] || program='"'${program//%/'"%"'}'"'
+    [[ $command == "$program "* ]] ||
+        fail "$case: the command names not $program, the kit's own: $command"
     if ! printf '%s\r\nif errorlevel 2 (echo status=2) else if errorlevel 1 (echo status=1) else echo status=0\r\n' \
         "$command" | iconv -f UTF-8 -t CP437 >"$scratch/typed"; then
         fail "$case: the command is no text of code page 437: $command"
         continue
     fi
-    rm -f "$dir/NEW" "$dir/QUIPZ.TXT"
+    rm -f "$dir/NEW"
     (cd "$dir" && setsid -w "$wine_run" cmd <"$scratch/typed" >"$scratch/pasted" 2>&1) || true
     written=$dir/NEW
     [[ $command == *" -o NEW "* ]] || written=$dir/QUIPZ.TXT
@@ -460,6 +468,8 @@ while IFS='|' read -r case program name; do
         LC_ALL=C grep -q "^Case $case " "$written" ||
         fail "$case: pasted into cmd, $command did not make ${written##*/} of the file: $(tr -d '\r' <"$scratch/pasted")"
 done <"$paste/cases"
+folder=$unpacked
+rm -rf "$moved"
 
 echo "== the companions' messages on a console in code page 437 and 850"
 # quipz-check.exe in a tmux pane, which wine makes its console, after cmd's
@@ -468,6 +478,7 @@ echo "== the companions' messages on a console in code page 437 and 850"
 # UTF-8's bytes.
 console=$scratch/console
 mkdir "$console"
+kit=$(windows_path "$folder")
 python3 - "$console" <<'PY'
 import sys, pathlib
 quips = "".join(f"Setup {n}?\r\nPunch {n}.\r\n" for n in range(49))
