@@ -12,7 +12,7 @@
 #include "export/display_export.h"
 #include "export_readers.h"
 #include "fake_console_host.h"
-#include "quipcheck/quip_check.h"
+#include "quipcheck/finding_messages.h"
 #include "unicode/utf8.h"
 
 #include <cstdint>

@@ -3,7 +3,6 @@
 #include "collection/entry_layout.h"
 #include "collection/fortune_index.h"
 
-#include "command/companion.h"
 #include "command/quoting.h"
 #include "displaycode/display_codes.h"
 #include "runtime/ascii_case.h"

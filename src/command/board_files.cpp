@@ -1,7 +1,7 @@
 #include "command/board_files.h"
 
-#include "command/companion.h"
-#include "command/whole_file.h"
+#include "command/named_file.h"
+#include "command/whole_file_io.h"
 #include "runtime/ascii_case.h"
 
 #include <optional>

@@ -1,11 +1,13 @@
 // quipz-check: tells what a run of quipz will make of a quip file, before
 // the board's callers see it.
 
+#include "command/arguments.h"
 #include "command/board_files.h"
-#include "command/companion.h"
+#include "command/messages.h"
+#include "command/named_file.h"
 #include "command/quoting.h"
 #include "host/host_file.h"
-#include "quipcheck/quip_check.h"
+#include "quipcheck/finding_messages.h"
 #include "runtime/ascii_case.h"
 
 #include <cerrno>
@@ -67,7 +69,7 @@ int main(int argc, char** argv) {
     } else {
         NamedFile file;
         if (!enterFolderOf(named, file)) {
-            return statusCannotRead;
+            return statusFailed;
         }
         // Commands in the findings name the file as the folder holds it.
         commandName = shownAsFound(file);
@@ -85,7 +87,7 @@ int main(int argc, char** argv) {
                        (inputFailed ? std::strerror(reading.error != 0 ? reading.error : EIO)
                                     : notJudgedMessage(reading, entry, commandName)));
         }
-        return statusCannotRead;
+        return statusFailed;
     }
     if (!quiet) {
         for (const QuipFinding& finding : reading.findings) {
@@ -93,5 +95,5 @@ int main(int argc, char** argv) {
                                   findingMessage(finding, commandName, place) + "\n");
         }
     }
-    return reading.findings.empty() ? statusClean : statusWarnings;
+    return reading.findings.empty() ? statusClean : statusFindings;
 }

@@ -5,10 +5,12 @@
 #include "collection/day_order.h"
 #include "collection/fortune_index.h"
 #include "collection/quip_collection.h"
+#include "command/arguments.h"
 #include "command/board_files.h"
-#include "command/companion.h"
+#include "command/messages.h"
+#include "command/named_file.h"
 #include "command/quoting.h"
-#include "command/whole_file.h"
+#include "command/whole_file_io.h"
 #include "host/file_identity.h"
 #include "host/host_file.h"
 #include "runtime/calendar.h"
@@ -119,12 +121,12 @@ int readSettings(int argc, char** argv, Settings& settings, std::vector<std::str
     if (formatGiven && !pickByName(format, formats, formatName, settings.rules.format)) {
         printUsageError("unknown format " + quotedName(format, Quotes::always) +
                         ": fortune, paragraphs or quipz");
-        return statusCannotRead;
+        return statusFailed;
     }
     if (encodingGiven && !(settings.rules.encoding = encodingNamed(encoding))) {
         printUsageError("unknown encoding " + quotedName(encoding, Quotes::always) + ": " +
                         knownEncodings());
-        return statusCannotRead;
+        return statusFailed;
     }
     if (widthGiven) {
         unsigned value = 0;
@@ -137,7 +139,7 @@ int readSettings(int argc, char** argv, Settings& settings, std::vector<std::str
             printUsageError("the width " + quotedName(width, Quotes::always) +
                             " is no number from " + std::to_string(leastWidth) + " to " +
                             std::to_string(greatestWidth));
-            return statusCannotRead;
+            return statusFailed;
         }
         settings.rules.width = value;
     }
@@ -149,7 +151,7 @@ int readSettings(int argc, char** argv, Settings& settings, std::vector<std::str
         if (!parseDate(date, day)) {
             printUsageError("the date " + quotedName(date, Quotes::always) +
                             " is no day of the calendar written YYYY-MM-DD");
-            return statusCannotRead;
+            return statusFailed;
         }
         settings.day = day;
     }
@@ -238,17 +240,17 @@ class Import {
                 sumUpEntries();
             }
             printError("no usable quip in the sources; nothing written" + formatHint());
-            return statusCannotRead;
+            return statusFailed;
         }
         std::optional<std::int64_t> day = settings_.day ? settings_.day : today();
         if (!day) {
             printError("the local date cannot be told; nothing written");
-            return statusCannotRead;
+            return statusFailed;
         }
         std::vector<std::size_t> order = drawOrder(quips, settings_.seed);
         std::string file = dayFile(quips, order, *day);
         if (!write(file)) {
-            return statusCannotRead;
+            return statusFailed;
         }
         if (unreadable_ != 0) {
             std::size_t others = read_.size();
@@ -259,12 +261,12 @@ class Import {
         if (settings_.verbose) {
             sumUp(*day);
         }
-        int status = unreadable_ != 0 || !warnings_.empty() ? statusWarnings : statusClean;
+        int status = unreadable_ != 0 || !warnings_.empty() ? statusFindings : statusClean;
         if (quips.size() < quipsPerDay) {
             printError("only " + std::to_string(quips.size()) +
                        (quips.size() == 1 ? " usable quip" : " usable quips") +
                        ": the file's 50 repeat them");
-            status = statusWarnings;
+            status = statusFindings;
         }
         return status;
     }
@@ -585,7 +587,7 @@ int main(int argc, char** argv) {
     Import import(settings);
     std::size_t read = import.readSources(sources);
     if (import.overBound()) {
-        return statusCannotRead;
+        return statusFailed;
     }
     if (read == 0) {
         printError(!import.anyUnreadable()
@@ -593,7 +595,7 @@ int main(int argc, char** argv) {
                          "files (--rotated reads those); nothing written"
                    : sources.size() == 1 ? "the source cannot be read; nothing written"
                                          : "no source can be read; nothing written");
-        return statusCannotRead;
+        return statusFailed;
     }
     return import.finish();
 }

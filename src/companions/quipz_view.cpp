@@ -1,10 +1,12 @@
 // quipz-view: shows a display file as a caller with an ANSI terminal sees it
 // on the board, or writes it in the codes of another kind of board.
 
+#include "command/arguments.h"
 #include "command/board_files.h"
-#include "command/companion.h"
+#include "command/messages.h"
+#include "command/named_file.h"
 #include "command/quoting.h"
-#include "command/whole_file.h"
+#include "command/whole_file_io.h"
 #include "companions/view_console_host.h"
 #include "displaycode/display_codes.h"
 #include "export/display_export.h"
@@ -88,9 +90,9 @@ std::string usageText() {
 constexpr auto pausePrompt = cp437("Press a key to go on");
 
 constexpr int statusStopped = 130; // 128 + SIGINT, as a shell reports Ctrl-C
-// The companions' status 1, which for the view means that what it showed or
-// exported could not be written.
-constexpr int statusNotWritten = statusWarnings;
+// The view has no findings to tell: its status 1 means that what it showed
+// or exported could not be written.
+constexpr int statusNotWritten = 1;
 
 // Reads the whole file by the run's own file services, up to the bound.
 bool readDisplayFile(const NamedFile& file, std::vector<std::uint8_t>& bytes,
@@ -218,12 +220,12 @@ int writeExport(const ExportRequest& request, const std::vector<std::uint8_t>& b
     std::string shown = quotedName(shownAsFound(file));
     if (isTheDisplayFile(file.entry, displayFile)) {
         printError(shown + ": the output is the display file itself, which is only ever read");
-        return statusCannotRead;
+        return statusFailed;
     }
     if (isBoardFile(file.entry, quipFileName)) {
         printError(shown + ": the output is the folder's quip file, which a run reads and only "
                            "quipz-import writes");
-        return statusCannotRead;
+        return statusFailed;
     }
     WholeFileWrite wrote = replaceWholeFile(file.entry, bytes);
     if (wrote.code != 0) {
@@ -311,13 +313,13 @@ int main(int argc, char** argv) {
     ExportRequest request{};
     if (exporting &&
         !readExportRequest(ansi, toGiven, to, outputGiven, output, noSauce, fragment, request)) {
-        return statusCannotRead;
+        return statusFailed;
     }
     NamedFile file;
     std::vector<std::uint8_t> bytes;
     std::optional<HostFileIdentity> displayFile;
     if (!enterFolderOf(named, file) || !readDisplayFile(file, bytes, displayFile)) {
-        return statusCannotRead;
+        return statusFailed;
     }
     if (exporting) {
         if (request.toFile) {

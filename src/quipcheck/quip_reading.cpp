@@ -1,8 +1,7 @@
 #include "quipcheck/quip_reading.h"
 
-#include "command/companion.h"
 #include "command/quoting.h"
-#include "command/whole_file.h"
+#include "command/whole_file_io.h"
 #include "displaycode/display_codes.h"
 #include "host/memory_file.h"
 #include "quips/quip_selection.h"

@@ -1,7 +1,7 @@
 // What quipz-check finds in a quip file, as data: the file read by the
 // run's own reading code (LineFile) and, for what the lines do not tell, by
 // its bytes; each finding with its line and its numbers, and no words. The
-// messages are quip_check.h's.
+// messages are finding_messages.h's.
 #pragma once
 
 #include "collection/quip_collection.h"

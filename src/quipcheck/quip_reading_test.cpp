@@ -2,7 +2,7 @@
 // folder and read as quipz-check reads them.
 #include "quipcheck/quip_reading.h"
 
-#include "command/whole_file.h"
+#include "command/whole_file_io.h"
 #include "quip_lines.h"
 #include "temp_dir.h"
 

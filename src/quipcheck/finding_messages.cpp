@@ -1,8 +1,8 @@
-#include "quipcheck/quip_check.h"
+#include "quipcheck/finding_messages.h"
 
-#include "command/companion.h"
+#include "command/messages.h"
 #include "command/quoting.h"
-#include "command/whole_file.h"
+#include "command/whole_file_io.h"
 #include "displaycode/display_codes.h"
 #include "quips/quip_selection.h"
 #include "runtime/check_io.h"

@@ -1,8 +1,10 @@
 // The companions' names and signals the POSIX way: names split at '/', and
 // the ending signals caught.
 
-#include "command/companion.h"
 #include "command/ending_signals_posix.h"
+#include "command/messages.h"
+#include "command/named_file.h"
+#include "command/whole_file_io.h"
 
 #include "host/host_file.h"
 #include "runtime/report_codes.h"

@@ -3,8 +3,10 @@
 // replaced thrown away on a console event before the system ends the
 // process.
 
-#include "command/companion.h"
+#include "command/messages.h"
+#include "command/named_file.h"
 #include "command/quoting.h"
+#include "command/whole_file_io.h"
 
 #include "host/host_file.h"
 

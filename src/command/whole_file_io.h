@@ -2,7 +2,8 @@
 // and read in pieces up to a bound, so that no input (/dev/zero, a FIFO fed
 // without end, a huge sparse file) makes it read for ever or grow without
 // bound; and a file that a companion writes whole, replaced as a run
-// replaces the bulletin.
+// replaces the bulletin, its new content gone with the process however it
+// ends (command_<platform>.cpp).
 #pragma once
 
 #include "host/file_identity.h"
@@ -72,3 +73,11 @@ struct WholeFileWrite {
 /// with its mode; on a failure the old file stays as it was and nothing is
 /// left beside it.
 WholeFileWrite replaceWholeFile(const std::string& entry, std::span<const std::uint8_t> bytes);
+
+/// Sees that the new content of a file being replaced (replaceWholeFile)
+/// goes with the process however it is ended, the old file kept: by a
+/// signal that ends a command (SIGINT, SIGTERM, SIGHUP, SIGQUIT; one ignored
+/// at the start stays ignored, as under nohup), or on Windows by a console
+/// event (Ctrl-C, Ctrl-Break, the window closed). A limit on a file's size
+/// fails the write, which says so, rather than ending the process.
+void discardUnfinishedAtEnd();

@@ -1,4 +1,4 @@
-#include "command/whole_file.h"
+#include "command/whole_file_io.h"
 
 #include "host/file_identity.h"
 #include "host/host_file.h"
