@@ -470,6 +470,17 @@ while IFS='|' read -r case program name; do
 done <"$paste/cases"
 folder=$unpacked
 rm -rf "$moved"
+# A usage error's pointer to the help, pasted: the program's own usage.
+for program in quipz-check quipz-view quipz-import; do
+    on_windows "$paste" "$program" --frobnicate
+    command=$(sed -n 's/^Try \(.*\) for more information\.$/\1/p' "$scratch/windows.err")
+    [ "$command" = "$(windows_path "$folder")\\$program.exe --help" ] ||
+        fail "$program.exe: the usage error points to: $(cat "$scratch/windows.err")"
+    printf '%s\r\nif errorlevel 1 (echo status=1) else echo status=0\r\n' "$command" >"$scratch/typed"
+    (cd "$paste" && setsid -w "$wine_run" cmd <"$scratch/typed" >"$scratch/pasted" 2>&1) || true
+    grep -aq "Usage: $program " "$scratch/pasted" && grep -aq 'status=0' "$scratch/pasted" ||
+        fail "$command, pasted into cmd, showed no usage: $(tr -d '\r' <"$scratch/pasted")"
+done
 
 echo "== the companions' messages on a console in code page 437 and 850"
 # quipz-check.exe in a tmux pane, which wine makes its console, after cmd's

@@ -68,6 +68,10 @@ std::string programWord(const char* program) {
     return program;
 }
 
+std::string helpCommand(const char* program) {
+    return "'" + std::string(program) + " --help'";
+}
+
 bool posixToolsAtHand() {
     return true;
 }

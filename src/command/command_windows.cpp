@@ -114,6 +114,10 @@ std::string programWord(const char* program) {
     return inAnsiCodePage(path, ansi) ? commandWord(ansi) : bare;
 }
 
+std::string helpCommand(const char* program) {
+    return programWord(program) + " --help";
+}
+
 bool posixToolsAtHand() {
     return false;
 }

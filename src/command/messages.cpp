@@ -44,8 +44,8 @@ void printError(const std::string& message) {
 }
 
 void printUsageError(const std::string& message) {
-    writeText(stderr, std::string(programName) + ": " + message + "\nTry '" + programName +
-                          " --help' for more information.\n");
+    writeText(stderr, std::string(programName) + ": " + message + "\nTry " +
+                          helpCommand(programName) + " for more information.\n");
 }
 
 std::string versionText() {

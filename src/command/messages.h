@@ -25,6 +25,12 @@ void writeText(std::FILE* stream, const std::string& text);
 /// program beside the running one, quoted.
 std::string programWord(const char* program);
 
+/// The command a usage error points to for the help of `program`: on POSIX
+/// systems 'quipz-check --help', quoted as the words of a sentence; on
+/// Windows the program as programWord() names it, then --help, which cmd
+/// runs as it stands (single quotes would be part of the command there).
+std::string helpCommand(const char* program);
+
 /// Whether the tools a POSIX system has (sed, unix2dos, iconv) may be
 /// suggested; elsewhere a message suggests the companions' own commands.
 bool posixToolsAtHand();
