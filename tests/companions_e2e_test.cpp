@@ -850,11 +850,14 @@ TEST_F(ExportTest, AReadOnlyFolderGetsNothing) {
     chmod("shown", 0755);
 }
 
-// A signal as the export writes: one it can act on takes the new file away
-// with it; after a SIGKILL, which it cannot, the next export clears up.
+// A signal as the export writes: any that ends a process and that it can
+// act on (the break's, a timer's, a user's, a pipe's, the system's own)
+// takes the new file away with it; after a SIGKILL, which it cannot, the
+// next export clears up.
 TEST_F(ExportTest, ASignalDuringTheWriteLeavesTheOldFile) {
     std::vector<std::string> before = entries();
-    for (const char* signal : {"SIGTERM", "SIGHUP", "SIGKILL"}) {
+    for (const char* signal :
+         {"SIGTERM", "SIGHUP", "SIGUSR1", "SIGALRM", "SIGPIPE", "SIGPWR", "SIGKILL"}) {
         CapturedRun result = run(viewBinary, "--to ansi -o QUIPZ.ANS",
                                  "strace -qq -o /dev/null -e trace=write -e inject=write:signal=" +
                                      std::string(signal) + ":when=1 ");

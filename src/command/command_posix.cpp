@@ -1,13 +1,14 @@
 // The companions' names and signals the POSIX way: names split at '/', and
 // the ending signals caught.
 
-#include "command/ending_signals_posix.h"
 #include "command/messages.h"
 #include "command/named_file.h"
 #include "command/whole_file_io.h"
 
+#include "host/errno_codes_posix.h"
 #include "host/host_file.h"
 #include "runtime/report_codes.h"
+#include "runtime/signals_posix.h"
 
 #include <csignal>
 #include <cstring>
@@ -34,26 +35,12 @@ void discardUnfinishedAtEnd() {
     ::signal(SIGXFSZ, SIG_IGN);
 }
 
-void watchEndingSignals(void (*handler)(int)) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-        struct sigaction before {};
-        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) {
-            sigaction(signal, &action, nullptr);
-        }
-    }
-}
-
 std::string systemFailureWords(std::uint8_t code, int error) {
     if (error != 0) {
         return std::strerror(error);
     }
-    for (const CodeErrno& known : codeErrnos) {
-        if (known.code == code) {
-            return std::strerror(known.error);
-        }
+    if (int named = errnoForCode(code); named != 0) {
+        return std::strerror(named);
     }
     return codeFailureWords(code);
 }

@@ -75,9 +75,9 @@ struct WholeFileWrite {
 WholeFileWrite replaceWholeFile(const std::string& entry, std::span<const std::uint8_t> bytes);
 
 /// Sees that the new content of a file being replaced (replaceWholeFile)
-/// goes with the process however it is ended, the old file kept: by a
-/// signal that ends a command (SIGINT, SIGTERM, SIGHUP, SIGQUIT; one ignored
-/// at the start stays ignored, as under nohup), or on Windows by a console
+/// goes with the process however it is ended, the old file kept: by any
+/// signal that ends a process but a fault of the program (one ignored at
+/// the start stays ignored, as under nohup), or on Windows by a console
 /// event (Ctrl-C, Ctrl-Break, the window closed). A limit on a file's size
 /// fails the write, which says so, rather than ending the process.
 void discardUnfinishedAtEnd();

@@ -1,9 +1,8 @@
 #include "companions/view_console_host.h"
 
-#include "command/ending_signals_posix.h"
-
 #include "host/console_host.h"
 #include "runtime/posix_io.h"
+#include "runtime/signals_posix.h"
 #include "screen/console.h"
 #include "textmode/terminal_update.h"
 

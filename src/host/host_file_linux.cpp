@@ -10,7 +10,7 @@
 // again once open, so that nothing swapped in between the look and the open
 // is used. What decides is in file_rules.cpp; here are the calls.
 
-#include "host/errno_codes_linux.h"
+#include "host/errno_codes_posix.h"
 #include "host/file_identity_posix.h"
 #include "host/file_rules.h"
 #include "host/host_file.h"

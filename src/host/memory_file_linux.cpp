@@ -2,7 +2,7 @@
 
 #include "host/memory_file.h"
 
-#include "host/errno_codes_linux.h"
+#include "host/errno_codes_posix.h"
 
 #include <cerrno>
 #include <sys/mman.h>

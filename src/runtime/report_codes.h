@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
 
 inline constexpr std::uint8_t codeFileNotFound = 2;
@@ -16,27 +15,6 @@ inline constexpr std::uint8_t codeDriveNotReady = 152;
 inline constexpr std::uint8_t codeWriteFault = 160;
 inline constexpr std::uint8_t codeReadFault = 161;
 inline constexpr std::uint8_t codeGeneralFailure = 162;
-
-/// The words of the codes, for a message where no errno value of a failed
-/// call came with the code (a file the host refused by itself, or a host
-/// that tells failures by its own numbers, as Windows does): the errno value
-/// whose message names each code the hosts give alike.
-struct CodeErrno {
-    std::uint8_t code;
-    int error;
-};
-inline constexpr auto codeErrnos = std::to_array<CodeErrno>({
-    {codeFileNotFound, ENOENT},
-    {codePathNotFound, ENOTDIR},
-    {codeTooManyOpenFiles, EMFILE},
-    {codeAccessDenied, EACCES},
-    {codeDiskWriteError, ENOSPC},
-    {codeWriteProtected, EROFS},
-    {codeDriveNotReady, ENXIO},
-    {codeWriteFault, EIO},
-    {codeReadFault, EIO},
-    {codeGeneralFailure, EIO},
-});
 
 /// The words of each code, as the report's table names it: what a host that
 /// tells failures by its own numbers (Windows) says of a failure, and what

@@ -1,4 +1,4 @@
-#include "host/errno_codes_linux.h"
+#include "host/errno_codes_posix.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +28,27 @@ TEST(ErrnoCodes, MeanWhatTheReportSays) {
     for (const Case& c : cases) {
         EXPECT_EQ(ioCodeForErrno(c.error, c.direction), c.code) << "errno " << c.error;
     }
+}
+
+// A message names the code it stands for: the error number it is made from
+// is read back as that code. The general failure has no number of its own.
+TEST(ErrnoCodes, TheWordsOfACodeNameThatCode) {
+    struct Case {
+        std::uint8_t code;
+        IoDirection direction;
+    };
+    const Case cases[] = {
+        {2, IoDirection::reading},   {3, IoDirection::reading},   {4, IoDirection::reading},
+        {5, IoDirection::writing},   {101, IoDirection::writing}, {150, IoDirection::writing},
+        {152, IoDirection::reading}, {160, IoDirection::writing}, {161, IoDirection::reading},
+    };
+    for (const Case& c : cases) {
+        int error = errnoForCode(c.code);
+        EXPECT_NE(error, 0) << "code " << int{c.code};
+        EXPECT_EQ(ioCodeForErrno(error, c.direction), c.code) << "code " << int{c.code};
+    }
+    EXPECT_EQ(errnoForCode(162), EIO);
+    EXPECT_EQ(errnoForCode(32), 0);
 }
 
 } // namespace
