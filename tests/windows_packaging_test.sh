@@ -483,7 +483,7 @@ for program in quipz-check quipz-view quipz-import; do
 done
 
 echo "== the companions' messages on a console in code page 437 and 850"
-# quipz-check.exe in a tmux pane, which wine makes its console, after cmd's
+# The companions in a tmux pane, which wine makes their console, after cmd's
 # chcp: a quoted umlaut and a box-drawing character show as themselves
 # whatever the console's code page, as the characters are written, not
 # UTF-8's bytes.
@@ -495,12 +495,13 @@ import sys, pathlib
 quips = "".join(f"Setup {n}?\r\nPunch {n}.\r\n" for n in range(49))
 (pathlib.Path(sys.argv[1]) / "B\u00e4r.txt").write_bytes((quips + "\u00c4rger?\r\nNo.\r\n").encode())
 PY
-expected="Bär.txt:99: UTF-8 text at column 1: 'Ä' shows to callers as '├ä'"
+expected=("Bär.txt:99: UTF-8 text at column 1: 'Ä' shows to callers as '├ä'"
+    "quipz-view: Bär.BBS: file not found" "quipz-import: Bär.fortunes: file not found")
 for page in 437 850; do
-    printf '%s\n' "\"\$1\" cmd /c \"chcp $page >nul & $kit\\quipz-check.exe Bär.txt\"" \
+    printf '%s\n' "\"\$1\" cmd /c \"chcp $page >nul & $kit\\quipz-check.exe Bär.txt & $kit\\quipz-view.exe Bär.BBS & $kit\\quipz-import.exe Bär.fortunes\"" \
         'echo "ended:$?"' 'exec sleep 60' >"$console/pane.sh"
     server=quipz-console-$$-$page
-    (cd "$console" && tmux -L "$server" -f /dev/null new-session -d -x 300 -y 10 \
+    (cd "$console" && tmux -L "$server" -f /dev/null new-session -d -x 300 -y 15 \
         sh pane.sh "$wine_run")
     shown=
     for _ in $(seq 100); do
@@ -509,8 +510,11 @@ for page in 437 850; do
         sleep 0.2
     done
     tmux -L "$server" kill-server 2>/dev/null || true
-    grep -qF "$expected" <<<"$shown" && grep -q '^ended:1$' <<<"$shown" ||
-        fail "quipz-check.exe on a console in code page $page shows: $shown"
+    for line in "${expected[@]}"; do
+        grep -qF "$line" <<<"$shown" ||
+            fail "on a console in code page $page, not: $line; shown: $shown"
+    done
+    grep -q '^ended:2$' <<<"$shown" || fail "the import of a missing file did not end with 2: $shown"
 done
 
 echo "== the daily lines under cmd, on imports that end with 0, 1 and 2"
