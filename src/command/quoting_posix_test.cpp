@@ -85,6 +85,11 @@ TEST(Quoting, BidirectionalControlsAreEscaped) {
     for (const QuoteCase& c : cases) {
         EXPECT_EQ(quotedName(c.name), c.shown) << c.name;
     }
+    // Quoted always, as an argument given as a piece of text.
+    EXPECT_EQ(quotedName("\xE2\x80\xAE"
+                         "abc",
+                         Quotes::always),
+              "$'\\342\\200\\256''abc'");
 }
 
 TEST(Quoting, ACommandWordIsNeverTakenForAnOption) {
