@@ -275,9 +275,13 @@ def judged_encoding(text):
         before, after = at(i - 1), at(i + 1)
         if b >= 0xC0 and b not in CP437_UNITS and (letter(before) or letter(after)):
             sign = True
-        edge = small(before) and (small(after) or blank(after)) or blank(before) and small(after)
-        if b in (0xE6, 0xF8, 0xFD, 0xFE) and (letter(before) and letter(after)
-                                             or b in (0xF8, 0xFE) and edge):
+        if b in (0xE6, 0xF8, 0xFD, 0xFE) and (
+                letter(before) and letter(after)
+                or b in (0xE6, 0xFE) and letter(before)
+                or b in (0xF8, 0xFE) and blank(before) and small(after)
+                or b == 0xE6 and blank(before) and after is not None and chr(after) in "aeiou"
+                or b == 0xFD and (before in (0x61, 0x65) and letter(at(i - 2))
+                                  or before in (0x41, 0x45) and blank(at(i - 2)))):
             sign = True
         if b in LATIN2_LETTERS and (high_letter(after) if b < 0xB0
                                     else high_letter(before) and high_letter(after)

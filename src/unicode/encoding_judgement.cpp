@@ -107,6 +107,43 @@ class Text {
     Bytes bytes_;
 };
 
+bool isSmallVowel(int byte) {
+    return byte == 'a' || byte == 'e' || byte == 'i' || byte == 'o' || byte == 'u';
+}
+
+// Whether code page 437's micro, degree, superscript two or square (0xE6,
+// 0xF8, 0xFD, 0xFE) stands where only a letter does: Latin-1's ae, o with
+// stroke, y with acute and thorn; Esperanto's c, g, u and s with their
+// marks. Code page 437 sets its units after digits and blanks (5 micro-s,
+// 20 degrees C, the numero sign "n" degree, a square as a bullet) and
+// squares whole words (m, a): never inside a word, the micro and the bullet
+// never after a letter (Esperanto's "even", an elided "fish"), the degree
+// and the bullet never before a small letter at a word's start ("it",
+// "she"), the micro not before a small vowel ("each"), the square not after
+// an a or e ending a longer word, or after a capital A or E alone ("also",
+// "or").
+bool isUnitAsLetter(const Text& text, std::ptrdiff_t i) {
+    int byte = text.at(i);
+    int before = text.at(i - 1);
+    int after = text.at(i + 1);
+    if (isAsciiLetter(before) && isAsciiLetter(after)) {
+        return true;
+    }
+    switch (byte) {
+    case 0xE6:
+        return isAsciiLetter(before) || (isBlank(before) && isSmallVowel(after));
+    case 0xF8:
+        return isBlank(before) && isSmallLetter(after);
+    case 0xFE:
+        return isAsciiLetter(before) || (isBlank(before) && isSmallLetter(after));
+    case 0xFD:
+        return ((before == 'a' || before == 'e') && isAsciiLetter(text.at(i - 2))) ||
+               ((before == 'A' || before == 'E') && isBlank(text.at(i - 2)));
+    default:
+        return false;
+    }
+}
+
 bool isLatinLetterSign(const Text& text, std::ptrdiff_t i) {
     int byte = text.at(i);
     int before = text.at(i - 1);
@@ -114,14 +151,8 @@ bool isLatinLetterSign(const Text& text, std::ptrdiff_t i) {
     if (byte >= 0xC0 && !isCodePage437Unit(byte)) {
         return isAsciiLetter(before) || isAsciiLetter(after);
     }
-    // Within a word a unit is a letter (Latin-1's ae and o with stroke,
-    // Esperanto's c, g, u and s), and so is a degree or a square at a small
-    // word's edge (Esperanto's "gi", "si").
-    if (byte == 0xE6 || byte == 0xF8 || byte == 0xFD || byte == 0xFE) {
-        bool wordEdge = (isSmallLetter(before) && (isSmallLetter(after) || isBlank(after))) ||
-                        (isBlank(before) && isSmallLetter(after));
-        return (isAsciiLetter(before) && isAsciiLetter(after)) ||
-               ((byte == 0xF8 || byte == 0xFE) && wordEdge);
+    if (isCodePage437Unit(byte) && byte != 0xE1 && byte != 0xFF) {
+        return isUnitAsLetter(text, i);
     }
     // Latin-2's capitals start words. Its l and z with stroke and dot are
     // code page 437's vertical line and corner, which art sets beside words:

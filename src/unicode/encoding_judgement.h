@@ -27,10 +27,11 @@ TextEncoding judgedEncoding(std::span<const std::uint8_t> text);
 ///   page 437, a letter of Latin-1 and Latin-2) directly beside an ASCII
 ///   letter; but not 0xE1, 0xE6, 0xF8, 0xFD, 0xFE and 0xFF, code page
 ///   437's sharp s, micro, degree, superscript two, square and no-break
-///   space, which stand beside letters, unless one of 0xE6, 0xF8, 0xFD and
-///   0xFE stands between two ASCII letters, or 0xF8 or 0xFE (Esperanto's g
-///   and s) at the edge of a word of small ASCII letters, a blank or the
-///   line's end on its other side;
+///   space, which stand beside letters; unless one of 0xE6, 0xF8, 0xFD and
+///   0xFE stands where code page 437 sets no unit: between two ASCII
+///   letters; 0xE6 or 0xFE after one; 0xF8 or 0xFE at a word's start
+///   before a small letter, 0xE6 before a small vowel; 0xFD after an a or e
+///   ending a longer word, or after a capital A or E alone;
 /// - one of Latin-2's letters among Latin-1's symbols: a capital (0xA3,
 ///   0xA5, 0xA6, 0xAC, 0xAF) before a letter, a small letter (0xB1, 0xB5,
 ///   0xB6, 0xB9, 0xBC, 0xBE) beside one, and the l with stroke 0xB3 and the

@@ -91,6 +91,13 @@ const Judged cases[] = {
      "as la sorto",
      TextEncoding::latin3},
     {"Esperanto", "iso8859_3", "Al la bu\xFEo de \"oni\" neniu povas ordoni", TextEncoding::latin3},
+    {"Esperanto", "iso8859_3",
+     "Al \xE6iu sia propra estas \xE6"
+     "arma kaj kara",
+     TextEncoding::latin3},
+    {"Esperanto", "iso8859_3", "E\xE6 pinglo povas koron trapiki", TextEncoding::latin3},
+    {"Esperanto", "iso8859_3", "A\xFD festo, a\xFD fasto", TextEncoding::latin3},
+    {"Esperanto", "iso8859_3", "Anka\xFD mi", TextEncoding::latin3},
     {"Danish", "latin_1",
      "S\xF8ren Kierkegaard p\xE5 K\xF8"
      "benhavn",
@@ -102,6 +109,11 @@ const Judged cases[] = {
      "C, 5\xE6m, 3 m\xFD, \xF1"
      "1",
      TextEncoding::codePage437},
+    // Its units where it sets them: the numero sign, a unit after an
+    // amount, a square of a variable, a bullet.
+    {"CodePage437", "cp437", "Setup \xB3 n\xF8 5 \xAB, N\xF8 6, 10 \xE6s, a\xFD + b\xFD = c\xFD",
+     TextEncoding::codePage437},
+    {"CodePage437", "cp437", "\xFE item, \xFE zwei, 3 km\xFD", TextEncoding::codePage437},
     {"CodePage437", "cp437", "\xB2\xB1\xB0 \xDA\xC4\xC4\xBF \xB3Hi\xB3 \xC0\xC4\xC4\xD9",
      TextEncoding::codePage437},
     // Code page 437 art beside its words, and its accented letters
