@@ -89,18 +89,17 @@ HostOpen hostOpenExisting(const char* name, std::uint8_t* scratch, std::size_t s
 /// releases it.
 HostOpen hostOpenToLook(const char* name, std::uint8_t* scratch, std::size_t scratchSize);
 
-/// Opens `name` of the current folder for writing a new content of it
-/// (an existing file is found as hostOpenExisting finds it). Where the host
-/// can, the bytes go to a new file beside it, which hostFinish puts in its
-/// place at once: until then the old file is whole, and afterwards the new
-/// one is. Where it cannot (a device, a file of several names, a folder the
-/// run may not create in), the file is cut to length 0 here and written in
-/// place. A file open for reading (through any link) is refused with code 5,
-/// as is a file whose permissions forbid writing, and a link or a file of
-/// several names that the rules of file_rules.h do not trust, a FIFO,
-/// socket or device too. The new file is private (0600) until it has its
-/// owner, group and mode: the old file's, or for a new name the umask's (see
-/// hostGroupSharesNewFiles). One file is written at a time.
+// Where the host can, the bytes go to a new file beside the old one, which
+// hostFinish puts in its place at once, so that the old file is whole until
+// then and the new one afterwards; where it cannot (a device, a file of
+// several names, a folder the run may not create in), the file is cut to
+// length 0 here and written in place. The new file is private (0600) until
+// it has the old file's owner, group and mode, or for a new name the
+// umask's (see hostGroupSharesNewFiles). One file is written at a time.
+// Code 5 refuses a file open for reading (through any link), one whose
+// permissions forbid writing, a link or a file of several names that
+// file_rules.h does not trust, a FIFO, a socket or a device.
+/// Opens `name` (found as hostOpenExisting finds it) to write its new content.
 HostOpen hostCreate(const char* name, std::uint8_t* scratch, std::size_t scratchSize);
 
 /// From now on, a new file that hostCreate makes with no old file to take

@@ -99,16 +99,15 @@ int statFolder(int folder, struct stat& status);
 /// `folder`, as file_rules.h asks it (namesGuarded left as it is).
 Ownership ownershipOf(const struct stat& entry, const struct stat& folder);
 
-/// Follows the symbolic link at `place`, and every link its text leads
-/// through, to the entry the walk ends at, which is left in `place` with its
-/// status in `status` (st_mode 0 where there is no such entry). Each link is
-/// opened as itself, and its owner and its text read from that one opening,
-/// so that a link swapped in meanwhile is never followed unchecked. A text
-/// that ends in a folder ("dir/", "..") ends at the folder itself, "." in
-/// it; a link of /proc ends the walk, with procLink set and the status of
-/// what the kernel finds through it. Gives 0 or an errno: EACCES for a link
-/// the run does not trust, ELOOP after too many, ENOENT or ENOTDIR for a
-/// folder on the way that is missing or is none.
+// Each link is opened as itself, and its owner and its text read from that
+// one opening, so that a link swapped in meanwhile is never followed
+// unchecked. A text that ends in a folder ("dir/", "..") ends at the folder
+// itself, "." in it; a link of /proc ends the walk, with procLink set and
+// the status of what the kernel finds through it. The errno is EACCES for a
+// link the run does not trust, ELOOP after too many, ENOENT or ENOTDIR for a
+// folder on the way that is missing or is none; st_mode is 0 where the walk
+// ends at no entry.
+/// Follows the link at `place` to its end, left in `place` and `status`; 0 or an errno.
 int followLinks(Place& place, struct stat& status);
 
 /// Walks `path` as followLinks walks a link's text, from place.folder, or

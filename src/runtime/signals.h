@@ -10,18 +10,16 @@
 // above it.
 #pragma once
 
-/// Starts the policy, once, before the terminal is touched:
-/// - the operator's break (Ctrl-C; Ctrl-Break too on Windows) is noted for
-///   the console and the file calls to act on (noteInterrupt);
-/// - every other signal or event whose default would end the process (the
-///   real-time signals too) ends the run at once with status 255, after the
-///   terminal is put back (see setTerminalRestorer) and `discardUnfinished`
-///   has thrown away the new bulletin's file;
-/// - a fault of the program (Linux) does the same, then ends the run as the
-///   system would have;
-/// - a signal the run was started with ignored stays ignored.
-/// `discardUnfinished` is called from a signal handler, or from the thread
-/// the system runs console events on; nullptr stands for nothing to discard.
+// The policy: the operator's break (Ctrl-C; Ctrl-Break too on Windows) is
+// noted for the console and the file calls to act on (noteInterrupt); every
+// other signal or event whose default would end the process (the real-time
+// signals too) ends the run at once with status 255, after the terminal is
+// put back (see setTerminalRestorer) and `discardUnfinished` has thrown away
+// the new bulletin's file; a fault of the program (POSIX) does the same,
+// then ends the run as the system would have; a signal the run was started
+// with ignored stays ignored. `discardUnfinished` is called from a signal
+// handler or the console events' thread; nullptr stands for nothing.
+/// Starts the process's signal policy, once, before the terminal is touched.
 void watchSignals(void (*discardUnfinished)());
 
 /// How an end by a signal puts the terminal back: the console sets
