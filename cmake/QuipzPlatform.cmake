@@ -8,7 +8,7 @@
 # a POSIX one shares the _posix files and provides its own part only where
 # Linux has one (SERVICE_linux.cpp beside SERVICE_posix.cpp).
 set(QUIPZ_PLATFORM_SERVICES
-    "src/runtime: process, signals; src/host: host_file, file_identity, memory_file, clock, console, and the table of its error numbers (errno_codes on a POSIX system); src/app: command_line; src/command: command, quoting; src/companions: view_console_host")
+    "src/runtime: process, signals; src/host: host_file, file_identity, memory_file, clock, console, and the table of its error numbers (on a POSIX system errno_codes, and path_walk); src/app: command_line; src/command: command, quoting; src/companions: view_console_host")
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(QUIPZ_PLATFORM linux)

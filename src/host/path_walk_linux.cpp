@@ -2,7 +2,7 @@
 // to walk, folder after folder, each opened as itself (O_PATH, O_NOFOLLOW),
 // so that the host, not the kernel, decides which links are followed.
 
-#include "host/path_walk_linux.h"
+#include "host/path_walk.h"
 
 #include "host/file_identity_posix.h"
 

@@ -1,8 +1,9 @@
-// Where a name of a folder leads on Linux, for the host's file services: the
+// Where a name of a folder leads, for a POSIX host's file services: the
 // file itself past its symbolic links, which are followed one step at a time
 // by the host, never by the kernel, and each only where file_rules.h trusts
-// it. With it, the few system calls the file services and the walk share,
-// each retried as posix_io.h says.
+// it. The walk is the system's own (path_walk_linux.cpp: O_PATH, /proc).
+// With it, the few system calls the file services and the walk share, each
+// retried as posix_io.h says.
 #pragma once
 
 #include "host/file_rules.h"
