@@ -1,7 +1,7 @@
-// The console's host on Linux: the controlling terminal and the monotonic
-// clock. The process's signals are watched by runtime/signals_linux.cpp;
-// this puts the terminal back for it at an end by a signal, and hands the
-// terminal back and takes it again around Ctrl-Z.
+// The console's host on a POSIX system: the controlling terminal and the
+// monotonic clock. The process's signals are watched by
+// runtime/signals_posix.cpp; this puts the terminal back for it at an end
+// by a signal, and hands the terminal back and takes it again around Ctrl-Z.
 //
 // The screen is drawn on /dev/tty rather than on standard output, so that a
 // run with its output redirected still shows the banner and the file gets
