@@ -5,6 +5,7 @@
 #include "export/sauce.h"
 #include "runtime/ascii_case.h"
 #include "screen/console.h"
+#include "screen/cursor_step.h"
 
 #include <algorithm>
 #include <array>
@@ -21,12 +22,8 @@ constexpr auto formats = std::to_array<ExportFormat>({
     {"html", 0, "a web page of the screen, in its colours", &htmlDialect, true, true},
 });
 
-constexpr std::uint8_t carriageReturn = 0x0D;
-constexpr std::uint8_t lineFeed = 0x0A;
-
-// Where the text puts the cursor, as the view's console moves it: a line
-// wraps after column 80, a carriage return goes to column 1, a line feed a
-// row down; the rows are not bounded, so that a file taller than a screen
+// Where the text puts the cursor, as the view's console moves it (one rule
+// for both); the rows are not bounded, so that a file taller than a screen
 // counts every row it draws.
 struct RowCount {
     std::size_t row = 0;
@@ -35,18 +32,13 @@ struct RowCount {
     std::size_t mostRows = 0; // of any screen
 
     void put(std::uint8_t byte) {
-        if (byte == carriageReturn) {
-            column = 0;
-        } else if (byte == lineFeed) {
-            ++row;
-        } else {
+        CursorStep step = cursorStep(byte, column, TextBytes::glyphs);
+        if (step.glyph) {
             rows = std::max(rows, row + 1);
             mostRows = std::max(mostRows, rows);
-            if (++column == screenColumns) {
-                column = 0;
-                ++row;
-            }
         }
+        column = step.column;
+        row += step.nextRow ? 1 : 0;
     }
     void clear() { row = column = rows = 0; }
 };

@@ -4,14 +4,13 @@
 #include "runtime/check_io.h"
 #include "runtime/process.h"
 #include "runtime/report_codes.h"
+#include "screen/cursor_step.h"
 
 #include <array>
 
 namespace {
 
 constexpr std::uint8_t blank = 0x20;
-constexpr std::uint8_t bell = 0x07;
-constexpr std::uint8_t backspace = 0x08;
 constexpr std::uint8_t lineFeed = 0x0A;
 constexpr std::uint8_t carriageReturn = 0x0D;
 
@@ -66,36 +65,21 @@ void newLine() {
     }
 }
 
-// `byte` as its glyph at the cursor, which moves on.
-void storeGlyph(std::uint8_t byte) {
-    std::uint8_t* cell = cellAt(screen.cursorRow, screen.cursorColumn);
-    cell[0] = byte;
-    cell[1] = screen.attribute;
-    if (++screen.cursorColumn == screenColumns) {
-        screen.cursorColumn = 0;
-        newLine();
+// `byte` at the cursor, taken as `bytes` says: stored as its glyph, or
+// acting as a control, and the cursor moved on by the one rule of it.
+void putByte(std::uint8_t byte, TextBytes bytes = TextBytes::lineOutput) {
+    CursorStep step = cursorStep(byte, screen.cursorColumn, bytes);
+    if (step.glyph) {
+        std::uint8_t* cell = cellAt(screen.cursorRow, screen.cursorColumn);
+        cell[0] = byte;
+        cell[1] = screen.attribute;
     }
-}
-
-void putByte(std::uint8_t byte) {
-    switch (byte) {
-    case carriageReturn:
-        screen.cursorColumn = 0;
-        break;
-    case lineFeed:
-        newLine();
-        break;
-    case backspace:
-        if (screen.cursorColumn > 0) {
-            --screen.cursorColumn;
-        }
-        break;
-    case bell:
+    if (step.bell) {
         hostRingBell();
-        break;
-    default:
-        storeGlyph(byte);
-        break;
+    }
+    screen.cursorColumn = step.column;
+    if (step.nextRow) {
+        newLine();
     }
 }
 
@@ -179,11 +163,7 @@ void consoleWriteText(std::span<const std::uint8_t> text) {
 
 void consoleWriteGlyphs(std::span<const std::uint8_t> text) {
     for (std::uint8_t byte : text) {
-        if (byte == carriageReturn || byte == lineFeed) {
-            putByte(byte);
-        } else {
-            storeGlyph(byte);
-        }
+        putByte(byte, TextBytes::glyphs);
     }
     show(false);
     actOnBreak();
