@@ -1,10 +1,13 @@
-// The view's manual page against the table of formats: the formats --to
-// names, the entries of FORMATS and the formats --no-sauce speaks of are
+// The view's manual page and the READMEs against the table of formats: the
+// formats --to names, the entries of FORMATS and the formats --no-sauce
+// speaks of, the README's table of boards and the Windows README's list are
 // the table's, in its order, so that a format added to the table and left
-// out of the page (or the other way round) fails here.
+// out of a document (or the other way round) fails here.
 
 #include "export/display_export.h"
+#include "export/readme.h"
 #include "export/view_manual_page.h"
+#include "export/windows_readme.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +18,8 @@
 
 namespace {
 
-std::vector<std::string> pageLines() {
+std::vector<std::string> pageLines(std::string_view page) {
     std::vector<std::string> lines;
-    std::string_view page = viewManualPage;
     while (!page.empty()) {
         std::size_t end = page.find('\n');
         lines.emplace_back(page.substr(0, end));
@@ -77,16 +79,23 @@ std::string difference(const std::vector<std::string>& listed,
     return text.empty() ? " put them in the table's order" : text;
 }
 
-TEST(ManualPage, ListsTheFormatsOfTheTable) {
+std::vector<std::string> formatNames() {
     std::vector<std::string> names;
-    std::vector<std::string> withSauce;
     for (const ExportFormat& format : exportFormats()) {
         names.push_back(format.name);
+    }
+    return names;
+}
+
+TEST(ManualPage, ListsTheFormatsOfTheTable) {
+    std::vector<std::string> names = formatNames();
+    std::vector<std::string> withSauce;
+    for (const ExportFormat& format : exportFormats()) {
         if (format.sauceFileType != 0) {
             withSauce.push_back(format.name);
         }
     }
-    std::vector<std::string> lines = pageLines();
+    std::vector<std::string> lines = pageLines(viewManualPage);
 
     std::vector<std::string> to =
         boldWordsBetween(lines, "instead of showing it:", "(in any letter case");
@@ -112,6 +121,50 @@ TEST(ManualPage, ListsTheFormatsOfTheTable) {
     EXPECT_EQ(entries, names) << "docs/quipz-view.1, FORMATS: a \".TP\" entry, \".B NAME\" and "
                                  "what the format is, for each format of the table:"
                               << difference(entries, names);
+}
+
+TEST(Readme, ListsTheFormatsOfTheTable) {
+    std::vector<std::string> names = formatNames();
+
+    // README.md: a row of the table of boards for each format, its name the
+    // row's --to, in backquotes; the row of the bulletin itself has none.
+    std::vector<std::string> rows;
+    std::vector<std::string> lines = pageLines(readme);
+    auto table = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("| The board reads | `--to` |");
+    });
+    ASSERT_NE(table, lines.end());
+    for (auto at = table + 2; at < lines.end() && at->starts_with("| "); ++at) {
+        // The cells are split at " | ", which a cell's own "\|" is not.
+        std::size_t start = at->find(" | ") + 3;
+        std::string cell = at->substr(start, at->find(" | ", start) - start);
+        if (cell.starts_with('`') && cell.ends_with('`')) {
+            rows.push_back(cell.substr(1, cell.size() - 2));
+        }
+    }
+    EXPECT_EQ(rows, names) << "README.md, the table of boards: a row for each format of the "
+                              "table, its --to in backquotes:"
+                           << difference(rows, names);
+
+    // The Windows README: "The formats are ansi, ..., utf8 and html (".
+    std::string text;
+    for (const std::string& line : pageLines(windowsReadme)) {
+        text += line + " ";
+    }
+    std::size_t from = text.find("formats are ");
+    ASSERT_NE(from, text.npos);
+    from += std::string_view("formats are ").size();
+    std::string list = text.substr(from, text.find(" (", from) - from);
+    std::vector<std::string> listed;
+    for (std::size_t at = 0; at <= list.size();) {
+        std::size_t comma = std::min(list.find(", ", at), list.find(" and ", at));
+        listed.push_back(list.substr(at, comma - at));
+        at = comma == list.npos ? list.size() + 1
+                                : comma + (list.compare(comma, 2, ", ") == 0 ? 2 : 5);
+    }
+    EXPECT_EQ(listed, names) << "packaging/windows/README.TXT.in, \"The formats are ...\": each "
+                                "format of the table, the last after \"and\":"
+                             << difference(listed, names);
 }
 
 } // namespace
