@@ -14,6 +14,59 @@ set(QUIPZ_TEST_ENVIRONMENT
     ENVIRONMENT TZ=${QUIPZ_TEST_TIME_ZONE}
     ENVIRONMENT_MODIFICATION ASAN_OPTIONS=set:${QUIPZ_TEST_SANITIZER_OPTIONS})
 
+# Where the test cases run. Every case runs in at least one build; a few run
+# in fewer than all, named here by their GoogleTest names:
+#
+# - the waits for a FIFO's other end that last the programs' whole bound of a
+#   minute, by design: the native release build alone runs them, first of
+#   all its tests (a COST), so that the minute passes beside the others. What
+#   they check is the same on every target, the sanitizer build's too: the
+#   other FIFO cases, which do not wait it out, run everywhere;
+# - cases the 32-bit ARM build runs and the 64-bit one leaves to it (the
+#   label emulated_once, which the arm64 test presets leave out): reading a
+#   gibibyte and more, a second or two natively and most of a minute under
+#   QEMU, where only the 32-bit build's sizes differ from the native build's,
+#   and the check of Debian's fortune files, the same code on other data.
+#   tests/CMakeLists.txt gives whole test programs the label too.
+set(QUIPZ_NATIVE_RELEASE_CASES
+    HostileFolderTest.ATrustedFifoWithNoOtherEndEndsTheRunAfterTheBound
+    HostileCompanionsTest.AWaitOnAFifoWithoutATerminalEndsAtTheBound)
+set(QUIPZ_EMULATED_ONCE_CASES
+    LineFileTest.WhatLiesPastTheReadLimitIsAfterTheEnd
+    RunTest.AQuipFileOfATerabyteIsReadAsAFileOfItsFirstGibibyte
+    StuckRunTest.ARunOnAnEndlessQuipFileEndsAtTheReadLimit
+    CheckTest.DebiansFortuneFilesAreNamedAsSuch)
+
+# quipz_discover_tests(TARGET DISCOVERY_TIMEOUT seconds PROPERTIES properties...):
+# each case of the GoogleTest program TARGET a CTest test of its own, with
+# the properties, placed as the lists above say.
+function(quipz_discover_tests target)
+  cmake_parse_arguments(ARG "" "DISCOVERY_TIMEOUT" "PROPERTIES" ${ARGN})
+  list(JOIN QUIPZ_NATIVE_RELEASE_CASES ":" native_release_cases)
+  list(JOIN QUIPZ_EMULATED_ONCE_CASES ":" emulated_once_cases)
+  if(QUIPZ_PLATFORM STREQUAL "windows")
+    # One program of unit tests, listed under wine: once is enough.
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT ${ARG_DISCOVERY_TIMEOUT}
+                         PROPERTIES ${ARG_PROPERTIES})
+  elseif(CMAKE_CROSSCOMPILING)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT ${ARG_DISCOVERY_TIMEOUT}
+                         TEST_FILTER "-${native_release_cases}:${emulated_once_cases}"
+                         PROPERTIES ${ARG_PROPERTIES})
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT ${ARG_DISCOVERY_TIMEOUT}
+                         TEST_FILTER "${emulated_once_cases}"
+                         PROPERTIES ${ARG_PROPERTIES} LABELS emulated_once)
+  elseif(QUIPZ_SANITIZE)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT ${ARG_DISCOVERY_TIMEOUT}
+                         TEST_FILTER "-${native_release_cases}" PROPERTIES ${ARG_PROPERTIES})
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT ${ARG_DISCOVERY_TIMEOUT}
+                         TEST_FILTER "-${native_release_cases}" PROPERTIES ${ARG_PROPERTIES})
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT ${ARG_DISCOVERY_TIMEOUT}
+                         TEST_FILTER "${native_release_cases}"
+                         PROPERTIES ${ARG_PROPERTIES} COST 100)
+  endif()
+endfunction()
+
 # quipz_built_files(TARGET [QUIPZ path] [CHECK path] [VIEW path] [IMPORT path]
 #                   [SAMPLE_QUIPS path] [WINE_DIR path] [INTERRUPT_AT_QUIP_OPEN path]
 #                   [MALFORMED_DIRECTORY_RECORD path] [EMULATOR words...]):
@@ -74,5 +127,5 @@ function(quipz_e2e_test name)
   if(QUIPZ_EMULATOR_FIXTURE)
     list(APPEND properties FIXTURES_REQUIRED ${QUIPZ_EMULATOR_FIXTURE})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 PROPERTIES ${properties} ${ARG_PROPERTIES})
+  quipz_discover_tests(${name} DISCOVERY_TIMEOUT 30 PROPERTIES ${properties} ${ARG_PROPERTIES})
 endfunction()
