@@ -116,8 +116,9 @@ endfunction()
 # quipz_unit_test(NAME SOURCES... LIBS libs...): a GoogleTest executable
 # whose tests are each a CTest test of their own, so that CTest spreads them
 # over the machine. The listing of the tests runs the program as it is
-# built: in a cross build, under the emulator (the toolchain's, or the
-# Windows build's wine, whose prefix is made first).
+# built. In a cross build, where each start of a program goes through the
+# emulator (the toolchain's, or the Windows build's wine), the program's
+# cases are one test instead (quipz_discover_tests, tests/e2e.cmake).
 #
 # Where QUIPZ_ONE_UNIT_TEST_PROGRAM is set (the Windows build), one program
 # is made of all of them instead, by quipz_unit_test_program after the last
@@ -156,7 +157,8 @@ function(quipz_unit_test_program)
   quipz_unit_test_listed(quipz_unit_tests)
 endfunction()
 
-# Each test of the unit-test program `name` a CTest test of its own.
+# Each test of the unit-test program `name` a CTest test of its own (in a
+# cross build, the program's tests one, tests/e2e.cmake).
 function(quipz_unit_test_listed name)
   # The tests' environment (tests/e2e.cmake), but with leaks checked: the
   # end-to-end tests turn leak checking off for the programs they start
@@ -178,6 +180,7 @@ function(quipz_unit_test_listed name)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ${properties})
   else()
-    quipz_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+    quipz_discover_tests(${name} WHOLE_UNDER_EMULATION DISCOVERY_TIMEOUT 60
+                         PROPERTIES ${properties})
   endif()
 endfunction()

@@ -37,34 +37,49 @@ set(QUIPZ_EMULATED_ONCE_CASES
     StuckRunTest.ARunOnAnEndlessQuipFileEndsAtTheReadLimit
     CheckTest.DebiansFortuneFilesAreNamedAsSuch)
 
-# quipz_discover_tests(TARGET DISCOVERY_TIMEOUT seconds PROPERTIES properties...):
+# quipz_discover_tests(TARGET [WHOLE_UNDER_EMULATION] DISCOVERY_TIMEOUT seconds
+#                      PROPERTIES properties...):
 # each case of the GoogleTest program TARGET a CTest test of its own, with
-# the properties, placed as the lists above say.
+# the properties, placed as the lists above say. WHOLE_UNDER_EMULATION (the
+# unit tests): in a cross build, the program's cases run in one test instead,
+# but for those labelled emulated_once: a start of the emulator costs more
+# than most unit tests (under QEMU, 235 cases took 21 s of CPU one by one and
+# 4 s in their programs whole), and the end-to-end tests, which start
+# programs of their own, keep a test each.
 function(quipz_discover_tests target)
-  cmake_parse_arguments(ARG "" "DISCOVERY_TIMEOUT" "PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "WHOLE_UNDER_EMULATION" "DISCOVERY_TIMEOUT" "PROPERTIES" ${ARGN})
   list(JOIN QUIPZ_NATIVE_RELEASE_CASES ":" native_release_cases)
   list(JOIN QUIPZ_EMULATED_ONCE_CASES ":" emulated_once_cases)
-  if(QUIPZ_PLATFORM STREQUAL "windows")
-    # One program of unit tests, listed under wine: once is enough.
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT ${ARG_DISCOVERY_TIMEOUT}
-                         PROPERTIES ${ARG_PROPERTIES})
+  set(discover ${target} ${ARG_DISCOVERY_TIMEOUT})
+  if(CMAKE_CROSSCOMPILING AND ARG_WHOLE_UNDER_EMULATION)
+    set(filter)
+    if(NOT QUIPZ_PLATFORM STREQUAL "windows")
+      set(filter --gtest_filter=-${native_release_cases}:${emulated_once_cases})
+      quipz_discover_part(${discover} "${emulated_once_cases}"
+                          ${ARG_PROPERTIES} LABELS emulated_once)
+    endif()
+    add_test(NAME ${target} COMMAND ${target} ${filter})
+    set_tests_properties(${target} PROPERTIES ${ARG_PROPERTIES})
+  elseif(QUIPZ_PLATFORM STREQUAL "windows")
+    quipz_discover_part(${discover} "" ${ARG_PROPERTIES})
   elseif(CMAKE_CROSSCOMPILING)
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT ${ARG_DISCOVERY_TIMEOUT}
-                         TEST_FILTER "-${native_release_cases}:${emulated_once_cases}"
-                         PROPERTIES ${ARG_PROPERTIES})
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT ${ARG_DISCOVERY_TIMEOUT}
-                         TEST_FILTER "${emulated_once_cases}"
-                         PROPERTIES ${ARG_PROPERTIES} LABELS emulated_once)
+    quipz_discover_part(${discover} "-${native_release_cases}:${emulated_once_cases}"
+                        ${ARG_PROPERTIES})
+    quipz_discover_part(${discover} "${emulated_once_cases}" ${ARG_PROPERTIES}
+                        LABELS emulated_once)
   elseif(QUIPZ_SANITIZE)
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT ${ARG_DISCOVERY_TIMEOUT}
-                         TEST_FILTER "-${native_release_cases}" PROPERTIES ${ARG_PROPERTIES})
+    quipz_discover_part(${discover} "-${native_release_cases}" ${ARG_PROPERTIES})
   else()
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT ${ARG_DISCOVERY_TIMEOUT}
-                         TEST_FILTER "-${native_release_cases}" PROPERTIES ${ARG_PROPERTIES})
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT ${ARG_DISCOVERY_TIMEOUT}
-                         TEST_FILTER "${native_release_cases}"
-                         PROPERTIES ${ARG_PROPERTIES} COST 100)
+    quipz_discover_part(${discover} "-${native_release_cases}" ${ARG_PROPERTIES})
+    quipz_discover_part(${discover} "${native_release_cases}" ${ARG_PROPERTIES} COST 100)
   endif()
+endfunction()
+
+# quipz_discover_part(TARGET TIMEOUT FILTER PROPERTIES...): the cases of
+# TARGET that FILTER (a --gtest_filter, "" for all) lets through.
+function(quipz_discover_part target timeout filter)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT ${timeout} TEST_FILTER "${filter}"
+                       PROPERTIES ${ARGN})
 endfunction()
 
 # quipz_built_files(TARGET [QUIPZ path] [CHECK path] [VIEW path] [IMPORT path]

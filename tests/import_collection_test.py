@@ -412,8 +412,21 @@ def order_key(seed, pair):
     return h ^ (h >> 31)
 
 
+# The documented order of each collection and seed, made once: the days of
+# one collection share it, and ordering ten thousand quips here takes longer
+# than the import of a day.
+orders = {}
+
+
+def documented_order(quips, seed):
+    key = (frozenset(quips), seed)
+    if key not in orders:
+        orders[key] = sorted(quips, key=lambda q: (order_key(seed, q), q[0], q[1]))
+    return orders[key]
+
+
 def day_file(quips, seed, day):
-    order = sorted(quips, key=lambda q: (order_key(seed, q), q[0], q[1]))
+    order = documented_order(quips, seed)
     start = 50 * (day - datetime.date(1970, 1, 1)).days % len(order)
     return b"".join(a + b"\r\n" + b + b"\r\n" for a, b in
                     (order[(start + i) % len(order)] for i in range(50)))

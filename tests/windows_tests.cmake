@@ -3,9 +3,8 @@
 # is a Linux program: it is built here for the build machine, as a project of
 # its own (tests/harness), and runs quipz.exe under wine.
 
-# The prefixes are made as the build starts, beside the compiling, for the
-# unit tests to be listed under wine as they are linked; the tests' wine
-# server then only has to start.
+# The prefixes are made as the build starts, beside the compiling: the
+# tests' wine server then only has to start.
 if(QUIPZ_EMULATOR_SETUP)
   add_custom_command(OUTPUT ${QUIPZ_WINE_DIR}/prepared
                      COMMAND ${CMAKE_COMMAND} -E env TZ=${QUIPZ_TEST_TIME_ZONE}
