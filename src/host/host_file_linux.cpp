@@ -1,5 +1,6 @@
 // The Linux host's own ways with files: a folder read by getdents64, and
-// whether the kernel guards hard links, from /proc.
+// whether the kernel guards hard links, from /proc, and how its setting is
+// named.
 
 #include "host/host_file_posix.h"
 
@@ -57,4 +58,11 @@ NameGuard systemGuardsNames() {
         return NameGuard::unknown;
     }
     return setting == '0' ? NameGuard::unguarded : NameGuard::guarded;
+}
+
+NameGuardWords systemNameGuardWords() {
+    return {"(fs.protected_hardlinks is 0): copy the file in its place, or set "
+            "fs.protected_hardlinks to 1",
+            "(/proc/sys/fs/protected_hardlinks): copy the file in its place, or let the run read "
+            "that setting"};
 }

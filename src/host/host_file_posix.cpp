@@ -1074,14 +1074,13 @@ const char* hostRefusalWords() {
         break;
     case Distrust::namesUnguarded:
         words.add(" in a folder that other accounts may write, where the system lets any "
-                  "account give a file a name (fs.protected_hardlinks is 0): copy the file in "
-                  "its place, or set fs.protected_hardlinks to 1");
+                  "account give a file a name ");
+        words.add(systemNameGuardWords().off);
         break;
     case Distrust::namesUnknown:
         words.add(" in a folder that other accounts may write, and whether the system lets "
-                  "any account give a file a name cannot be read (/proc/sys/fs/"
-                  "protected_hardlinks): copy the file in its place, or let the run read that "
-                  "setting");
+                  "any account give a file a name cannot be read ");
+        words.add(systemNameGuardWords().unknown);
         break;
     case Distrust::none:
         break;

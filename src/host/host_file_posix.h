@@ -14,3 +14,12 @@ int readFolder(int dir, std::uint8_t* scratch, std::size_t scratchSize,
 
 /// Whether the system lets no account give another name to a file it may not read and write.
 NameGuard systemGuardsNames();
+
+/// The system's setting of that guard, as a refusal names it: when it is off, when unread.
+struct NameGuardWords {
+    const char* off;
+    const char* unknown;
+};
+
+/// The words of the system's own guard of names, ending a refusal's words with what to do.
+NameGuardWords systemNameGuardWords();
