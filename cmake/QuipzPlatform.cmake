@@ -4,11 +4,22 @@
 # (CMAKE_SYSTEM_NAME, so a cross build picks its target's files, not the
 # build machine's). There are such files for Linux and Windows.
 
-# What a new system provides, by folder: each service as SERVICE_<platform>.cpp;
-# a POSIX one shares the _posix files and provides its own part only where
-# Linux has one (SERVICE_linux.cpp beside SERVICE_posix.cpp).
-set(QUIPZ_PLATFORM_SERVICES
-    "src/runtime: process, signals; src/host: host_file, file_identity, memory_file, clock, console, and the table of its error numbers (on a POSIX system errno_codes, and path_walk); src/app: command_line; src/command: command, quoting; src/companions: view_console_host")
+# What a new system provides: a POSIX one, its own part of each service that
+# Linux has one of (SERVICE_linux.cpp), sharing the _posix files; another,
+# one file of each service that Windows has (SERVICE_windows.cpp). Found
+# from the files themselves rather than listed, so that the list a failed
+# configure gives cannot fall behind them.
+file(GLOB QUIPZ_LINUX_PARTS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/src/*/*_linux.cpp)
+file(GLOB QUIPZ_WINDOWS_PARTS RELATIVE ${PROJECT_SOURCE_DIR}
+     ${PROJECT_SOURCE_DIR}/src/*/*_windows.cpp)
+list(FILTER QUIPZ_LINUX_PARTS EXCLUDE REGEX "_test\\.cpp$")
+list(FILTER QUIPZ_WINDOWS_PARTS EXCLUDE REGEX "_test\\.cpp$")
+list(TRANSFORM QUIPZ_LINUX_PARTS REPLACE "_linux\\.cpp$" "_<platform>.cpp")
+list(TRANSFORM QUIPZ_WINDOWS_PARTS REPLACE "_windows\\.cpp$" "_<platform>.cpp")
+list(JOIN QUIPZ_LINUX_PARTS ", " linux_parts)
+list(JOIN QUIPZ_WINDOWS_PARTS ", " windows_parts)
+set(QUIPZ_NEW_HOST_FILES
+    "a POSIX system provides ${linux_parts} and shares the _posix files; another system provides ${windows_parts}")
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(QUIPZ_PLATFORM linux)
@@ -26,8 +37,7 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Windows")
 else()
   message(FATAL_ERROR
           "quipz has no host layer for ${CMAKE_SYSTEM_NAME}: there are ones for Linux and "
-          "Windows. A new host provides SERVICE_<platform>.cpp for each of these services "
-          "(${QUIPZ_PLATFORM_SERVICES}).")
+          "Windows. A new host: ${QUIPZ_NEW_HOST_FILES}.")
 endif()
 
 # quipz_platform_sources(VAR SERVICE...): in VAR, the system's files of each
@@ -53,7 +63,7 @@ function(quipz_platform_sources var)
       file(RELATIVE_PATH dir ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
       message(FATAL_ERROR "quipz has no host layer for ${CMAKE_SYSTEM_NAME} yet: "
                           "${dir}/${service}_${QUIPZ_PLATFORM}.cpp is missing "
-                          "(${QUIPZ_PLATFORM_SERVICES})")
+                          "(${QUIPZ_NEW_HOST_FILES})")
     endif()
     list(APPEND sources ${found})
   endforeach()
