@@ -34,22 +34,5 @@ struct EntryLayout {
     std::size_t size = 0;
 };
 
-/// Lays out an entry, `lines` being its code page 437 lines as read (TABs
-/// kept, blanks at their ends dropped; empty ones between text lines
-/// included, none before or after), so that each line takes at most `width`
-/// columns (display codes take none) and maxLineLength bytes.
-///
-/// Two lines of text that fit, their TABs expanded, are taken so. Any other
-/// entry is joined into one text, one blank between words (a TAB counts as a
-/// blank), and an entry of one line of text that fits is
-/// its setup, with an empty punch line. Otherwise the punch line starts at
-/// the first of these breaks that gives two lines that fit, the one nearest
-/// the middle among breaks of the same kind: before an attribution (a line
-/// that starts with "-", or "-" after three blanks or more in a line), the
-/// attribution's own indentation kept where it fits; before the "A:" of a
-/// riddle that starts with "Q:"; before text that follows an empty line (a
-/// title and its text); after the end of a sentence ("." "?" "!", closing
-/// quotes and brackets after them allowed); at one of the entry's own line
-/// breaks (verse; joined with a plain blank, no mark); after "," ";" ":";
-/// at any blank.
+/// Lays out an entry's code page 437 lines as a setup and a punch line that fit `width`.
 EntryLayout layOutEntry(std::span<const std::string> lines, unsigned width);

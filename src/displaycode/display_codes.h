@@ -52,14 +52,5 @@ struct BoardCode {
     std::size_t length;
 };
 
-/// The first code of `line` that a board may run, read from the left as a
-/// board reads it, each display code passed over whole:
-/// - "@", a name, "@": the name a letter (either case) and then letters,
-///   digits and ":_-.\/", as in "@USER@" or "@INCLUDE:C:\PCB\NEWS@"
-///   (boards show user data, include files or run programs from such
-///   codes); not "@CLS@" and "@PAUSE@", and not of two bytes, which
-///   startsMalformedColourCode() tells of;
-/// - a pipe code: "|" and two digits from 00 to 31 (a colour), or "|" and
-///   two capital letters ("|CL" clears the screen, "|PA" pauses).
-/// An e-mail address such as "a@b.c" holds none.
+/// The first code of `line` that a board may run ("@USER@", "|07", "|CL"), as a board reads it.
 BoardCode firstBoardCode(std::span<const std::uint8_t> line);

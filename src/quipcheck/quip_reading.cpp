@@ -632,6 +632,20 @@ QuipReading readingOf(const WholeFile& file) {
 
 } // namespace
 
+// Reads the quip file `entry` of the current directory, found and read as a
+// run finds and reads it, and tells what a run makes of it. The file is
+// only read, and read once: its lines are read, by the run's reading code,
+// from the bytes kept, so that what is judged is what was read.
+//
+// The two lines of each quip are judged together, as quipz-import judges
+// an entry (judgedEncoding()): UTF-8 text, text of another code page, or
+// code page 437. Code page 437 art whose bytes happen to form a UTF-8
+// character is code page 437 where a byte of its quip is no UTF-8.
+//
+// A file that quipz-import reads as a fortune file or as paragraphs, and
+// that a run does not read as 100 lines (Unix line ends, too few lines,
+// lines after the 100th), has that one finding: it is a collection to
+// import, not a quip file.
 QuipReading readQuipFile(const std::string& entry) {
     // The bytes first, whole and bounded, so that no input keeps the lines'
     // pass (which reads every line to its end) going for ever.

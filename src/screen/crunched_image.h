@@ -35,22 +35,6 @@ inline constexpr std::uint8_t firstIgnored = 0x1C;
 inline constexpr std::uint8_t firstLiteral = 0x20;
 } // namespace crunchedCode
 
-/// Draws the first `length` bytes of the stream at `source` into `target`,
-/// with the image's top-left cell at byte position `destination`; every line
-/// of the image starts at the destination's column.
-///
-/// - The attribute is 0x00 (black on black) at the start of every call.
-/// - Exactly `length` bytes are read, each once; a length of 0 reads nothing
-///   and writes nothing. A run code whose operands do not fit in the length
-///   draws nothing and ends the expansion.
-/// - Only cells are written; the rest of the buffer keeps what it held,
-///   including the cells that next-line codes pass over.
-/// - Cells that fall outside `target`, wholly or in part, are skipped: they
-///   are not written, and the expansion goes on, so every cell the stream
-///   addresses inside the buffer is drawn, as it would be on a larger screen
-///   seen through this one. Nothing outside `target.bytes[0, target.size)` is
-///   ever written.
-/// - Cells are two bytes from `destination` on; an odd destination puts the
-///   characters in attribute bytes, which is the caller's to avoid.
+/// Draws the crunched stream's first `length` bytes into `target`, its top-left at `destination`.
 void expandCrunchedImage(const std::uint8_t* source, std::uint16_t destination,
                          std::uint16_t length, VideoBuffer target);
