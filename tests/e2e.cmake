@@ -25,8 +25,7 @@ set(QUIPZ_TEST_ENVIRONMENT
 # - cases the 32-bit ARM build runs and the 64-bit one leaves to it (the
 #   label emulated_once, which the arm64 test presets leave out): reading a
 #   gibibyte and more, a second or two natively and most of a minute under
-#   QEMU, where only the 32-bit build's sizes differ from the native build's,
-#   and the check of Debian's fortune files, the same code on other data.
+#   QEMU, where only the 32-bit build's sizes differ from the native build's.
 #   tests/CMakeLists.txt gives whole test programs the label too.
 set(QUIPZ_NATIVE_RELEASE_CASES
     HostileFolderTest.ATrustedFifoWithNoOtherEndEndsTheRunAfterTheBound
@@ -34,8 +33,7 @@ set(QUIPZ_NATIVE_RELEASE_CASES
 set(QUIPZ_EMULATED_ONCE_CASES
     LineFileTest.WhatLiesPastTheReadLimitIsAfterTheEnd
     RunTest.AQuipFileOfATerabyteIsReadAsAFileOfItsFirstGibibyte
-    StuckRunTest.ARunOnAnEndlessQuipFileEndsAtTheReadLimit
-    CheckTest.DebiansFortuneFilesAreNamedAsSuch)
+    StuckRunTest.ARunOnAnEndlessQuipFileEndsAtTheReadLimit)
 
 # quipz_discover_tests(TARGET [WHOLE_UNDER_EMULATION] DISCOVERY_TIMEOUT seconds
 #                      PROPERTIES properties...):
