@@ -485,7 +485,7 @@ struct QuipCollection::Source {
     bool fortuneIndex = false;
     CollectionFormat format = CollectionFormat::quipz;
     LineSplitter lines;
-    Utf8Validator utf8;
+    WholeFileEncoding undeclared;
     // UTF-16 text is read as the UTF-8 it is made into.
     bool utf16 = false;
     Utf16Decoder utf16Text;
@@ -669,7 +669,7 @@ struct QuipCollection::Source {
 
     void read(std::span<const std::uint8_t> bytes) {
         std::size_t text = lines.feed(bytes, [this](const LineRead& l) { line(l); });
-        utf8.feed(bytes.first(text));
+        undeclared.feed(bytes.first(text));
     }
 
     // Takes the head, once it holds enough to tell the format, or the whole
@@ -748,8 +748,7 @@ struct QuipCollection::Source {
         if (utf16) {
             return TextEncoding::utf16;
         }
-        return rules.encoding.value_or(utf8.valid() ? TextEncoding::utf8
-                                                    : TextEncoding::codePage437);
+        return rules.encoding.value_or(undeclared.encoding());
     }
 };
 

@@ -332,12 +332,6 @@ void addFirstOf(QuipFinding& finding, std::uint64_t lineNumber, std::uint64_t co
     found.push_back(finding);
 }
 
-// Whether the part of a line that a run takes is UTF-8 throughout; a
-// character that the cut after its 80th byte splits counts whole.
-bool takenIsUtf8(Bytes content, std::size_t taken) {
-    return readUtf8(content, taken).valid;
-}
-
 // Whether code page 437 lacks a printable byte for the UTF-8 character
 // `character`: then iconv cannot convert it, and quipz-import transliterates
 // it or skips its quip. 0xFF, the no-break space, is the telnet protocol's
@@ -476,12 +470,16 @@ void findInLines(Bytes file, const LinePass& pass, std::vector<QuipFinding>& fou
         }
     }
     std::vector<Bytes> judged;
-    bool fileIsUtf8 = true;
+    // The whole file, as a conversion of it reads it, not only what a run
+    // takes: a byte of another code page past the 80th of a line or after
+    // line 100 makes it no UTF-8 to convert.
+    WholeFileEncoding whole;
+    whole.feed(file);
+    bool fileIsUtf8 = whole.encoding() == TextEncoding::utf8;
     for (std::size_t i = 0; i < pass.lines.size(); ++i) {
         const LineSpan& line = pass.lines[i];
         judged.push_back(
             judgedPart(contentOf(file, line), line.taken.length, i == 0 ? markLength : 0));
-        fileIsUtf8 = fileIsUtf8 && takenIsUtf8(contentOf(file, line), line.taken.length);
     }
     for (std::size_t i = 0; i < pass.lines.size(); ++i) {
         const LineSpan& line = pass.lines[i];

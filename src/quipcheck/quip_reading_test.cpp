@@ -248,6 +248,12 @@ std::vector<FindingCase> findingCases() {
          {withCount(found(longLine, 4), 81, "\xA9"),
           withCount(withColumn(found(wideLine, 4), 71), 80, std::string(9, 'u') + "\xC3"),
           throughout(withCount(withColumn(found(utf8Text, 5), 1), 0, "\xC3\xA9"))}},
+        // A byte of another code page where a run does not read makes the
+        // file no UTF-8 to convert whole: iconv would stop at it.
+        {"Utf8AndALatin1BytePastTheCut",
+         quipLines({{4, codedLine(80, 'k') + "\xE9"}, {5, "caf\xC3\xA9"}}),
+         {withCount(found(longLine, 4), 81, "\xE9"),
+          withCount(withColumn(found(utf8Text, 5), 4), 0, "\xC3\xA9")}},
         {"UnixLineEnds",
          withoutCarriageReturns(quipLines({{3, "ab\x1B"
                                                "c"}})),

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "unicode/code_page_conversion.h"
+#include "unicode/utf8.h"
 
 #include <cstdint>
 #include <span>
@@ -23,3 +24,20 @@ bool readsAsOtherCodePage(std::span<const std::uint8_t> text);
 /// where no part reads as another, since Esperanto's letters there are
 /// bytes that Latin-1 and Latin-2 write letters with too.
 TextEncoding fileEncodingOf(TextEncoding one, TextEncoding other);
+
+/// What a whole file given without --encoding is read in: UTF-8 where it is UTF-8 throughout.
+// The import reads a source so, and the check tells a file fit for a
+// conversion of the whole file (iconv -f UTF-8) by the same rule, over the
+// same bytes, so that a command the check suggests is one that succeeds.
+class WholeFileEncoding {
+  public:
+    /// Takes the file's next bytes.
+    void feed(std::span<const std::uint8_t> bytes) { utf8_.feed(bytes); }
+    /// UTF-8 where every byte so far is UTF-8, else code page 437, the board's own.
+    TextEncoding encoding() const {
+        return utf8_.valid() ? TextEncoding::utf8 : TextEncoding::codePage437;
+    }
+
+  private:
+    Utf8Validator utf8_;
+};
