@@ -41,7 +41,7 @@ set(QUIPZ_EMULATED_ONCE_CASES
 # the properties, placed as the lists above say. WHOLE_UNDER_EMULATION (the
 # unit tests): in a cross build, the program's cases run in one test instead,
 # but for those labelled emulated_once: a start of the emulator costs more
-# than most unit tests (under QEMU, 235 cases took 21 s of CPU one by one and
+# than most unit tests (under QEMU, 232 cases took 21 s of CPU one by one and
 # 4 s in their programs whole), and the end-to-end tests, which start
 # programs of their own, keep a test each.
 function(quipz_discover_tests target)
