@@ -583,6 +583,17 @@ TEST_F(CheckTest, TheEncodingFixesMakeAFileTheCheckFindsClean) {
         const char* after;  // and before it
         std::string text;   // the new file holds it
     };
+    // Notepad's "Unicode", and the same without its mark as cmd /u writes
+    // it: "ü" and "ß" as UTF-16 units, not as the UTF-8 bytes of the line.
+    const std::string notepad = [] {
+        std::string wide = "\xFF\xFE";
+        for (char c : quipLines({{1, "Gr\xC3\xBC\xC3\x9F"
+                                     "e"}})) {
+            wide += std::string{c, '\0'};
+        }
+        std::size_t at = wide.find(std::string("\xC3\0\xBC\0\xC3\0\x9F\0", 8));
+        return wide.replace(at, 8, std::string("\xFC\0\xDF\0", 4));
+    }();
     const Fix fixes[] = {
         {"Utf8Pair",
          quipLines({{5, "\x82t\x82"}, {99, "Caf\xC3\xA9 cr\xC3\xA8me?"}, {100, "Na\xC3\xAFve."}}),
@@ -594,17 +605,10 @@ TEST_F(CheckTest, TheEncodingFixesMakeAFileTheCheckFindsClean) {
          "make the file anew with: ", ", then put NEW",
          "Sysops \"Pullover\" - immer?\r\nGr\x81\xE1"
          "e aus K\x94ln\r\n"},
-        {"Utf16",
-         [] {
-             std::string wide = "\xFF\xFE";
-             for (char c : quipLines({{1, "Gr\xC3\xBC\xC3\x9F"
-                                          "e"}})) {
-                 wide += std::string{c, '\0'};
-             }
-             // "ü" and "ß" as UTF-16 units, not as the UTF-8 bytes above.
-             std::size_t at = wide.find(std::string("\xC3\0\xBC\0\xC3\0\x9F\0", 8));
-             return wide.replace(at, 8, std::string("\xFC\0\xDF\0", 4));
-         }(),
+        {"Utf16", notepad, "make a quip file of it with: ", ", then put NEW",
+         "Gr\x81\xE1"
+         "e\r\n"},
+        {"Utf16WithoutItsMark", notepad.substr(2),
          "make a quip file of it with: ", ", then put NEW",
          "Gr\x81\xE1"
          "e\r\n"},

@@ -564,6 +564,9 @@ std::vector<Failure> failures() {
          "locked: Permission denied"},
         {"BinarySource", "cp " + shellQuoted(importBinary) + " binary", "binary", "",
          "binary: a binary file"},
+        {"Utf16WithoutItsMark", "printf 's\\0e\\0t\\0u\\0p\\0\\r\\0\\n\\0' >wide", "wide", "",
+         "wide: UTF-16 text without a byte-order mark, as cmd /u writes it, not read as such "
+         "unasked; import it with: quipz-import --encoding utf-16 wide"},
         {"ReadFault", "", "collection",
          faulty + "read -e inject=read:error=EIO -P \"$PWD/collection\" ",
          "collection: Input/output error"},

@@ -483,6 +483,7 @@ struct QuipCollection::Source {
     bool started = false;
     bool binary = false;
     bool fortuneIndex = false;
+    bool unmarkedUtf16 = false;
     CollectionFormat format = CollectionFormat::quipz;
     LineSplitter lines;
     WholeFileEncoding undeclared;
@@ -698,6 +699,9 @@ struct QuipCollection::Source {
         }
         if (looksBinary(sample.first(std::min(sample.size(), binarySampleSize)))) {
             binary = true;
+            // Unasked, only what the mark tells is read as UTF-16; text
+            // without one is named, with the option that reads it.
+            unmarkedUtf16 = !rules.encoding && readsAsUnmarkedUtf16(sample);
             return;
         }
         if (rules.encoding.value_or(TextEncoding::utf8) == TextEncoding::utf8) {
@@ -902,6 +906,7 @@ SourceSummary QuipCollection::endSource() {
     SourceSummary summary;
     summary.binary = source.binary;
     summary.fortuneIndex = source.fortuneIndex;
+    summary.unmarkedUtf16 = source.unmarkedUtf16;
     if (!source.binary) {
         source.lines.finish([&source](const LineRead& l) { source.line(l); });
         source.endEntry();

@@ -122,6 +122,8 @@ struct SourceSummary {
     bool binary = false;
     /// Of those, a fortune file's index (isFortuneIndex()).
     bool fortuneIndex = false;
+    /// Of those, UTF-16 text without a byte-order mark (readsAsUnmarkedUtf16).
+    bool unmarkedUtf16 = false;
     CollectionFormat format = CollectionFormat::quipz;
     TextEncoding encoding = TextEncoding::utf8;
     std::uint64_t entries = 0;

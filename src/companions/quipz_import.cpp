@@ -377,6 +377,13 @@ class Import {
         if (summary.fortuneIndex) {
             return Outcome::passedOver;
         }
+        if (summary.unmarkedUtf16) {
+            printError(shown +
+                       ": UTF-16 text without a byte-order mark, as cmd /u writes it, "
+                       "not read as such unasked; import it with: " +
+                       programWord("quipz-import") + " --encoding utf-16 " + command);
+            return Outcome::unreadable;
+        }
         if (summary.binary) {
             printError(shown + ": a binary file, not a collection of quips");
             return Outcome::unreadable;

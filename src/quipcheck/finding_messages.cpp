@@ -313,8 +313,12 @@ std::string notJudgedMessage(const QuipReading& reading, const std::string& entr
     case QuipFileState::binary:
         return "a binary file, not a quip file of text lines";
     case QuipFileState::utf16:
-        return "UTF-16 text, as Windows Notepad saves \"Unicode\", which a run reads as bytes, "
-               "every other one a NUL: make a quip file of it with: " +
+    case QuipFileState::utf16Unmarked:
+        return std::string(reading.state == QuipFileState::utf16
+                               ? "UTF-16 text, as Windows Notepad saves \"Unicode\""
+                               : "UTF-16 text without a byte-order mark, as cmd /u writes it") +
+               ", which a run reads as bytes, every other one a NUL: make a quip file of it "
+               "with: " +
                importProgram() + " --encoding utf-16 -o NEW " +
                (name.empty() || name == "-" ? std::string("-") : commandWord(name)) +
                ", then put NEW in its place";

@@ -607,6 +607,10 @@ QuipReading readingOf(const WholeFile& file) {
         reading.state = QuipFileState::utf16;
         return reading;
     }
+    if (readsAsUnmarkedUtf16(bytes)) {
+        reading.state = QuipFileState::utf16Unmarked;
+        return reading;
+    }
     if (looksBinary(bytes.first(std::min(bytes.size(), binarySampleSize)))) {
         reading.state = QuipFileState::binary;
         return reading;

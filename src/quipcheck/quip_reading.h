@@ -11,11 +11,12 @@
 #include <vector>
 
 enum class QuipFileState : std::uint8_t {
-    read,       ///< the findings tell what a run makes of the file
-    cannotRead, ///< the open or a read failed (QuipReading's code and error)
-    binary,     ///< a binary file, not a quip file of text lines
-    utf16,      ///< UTF-16 text, which a run reads as bytes, every other one a NUL
-    tooLarge,   ///< more than maxWholeFileSize bytes: not read further
+    read,          ///< the findings tell what a run makes of the file
+    cannotRead,    ///< the open or a read failed (QuipReading's code and error)
+    binary,        ///< a binary file, not a quip file of text lines
+    utf16,         ///< UTF-16 text, which a run reads as bytes, every other one a NUL
+    utf16Unmarked, ///< the same without a byte-order mark (readsAsUnmarkedUtf16)
+    tooLarge,      ///< more than maxWholeFileSize bytes: not read further
 };
 
 enum class QuipFindingKind : std::uint8_t {

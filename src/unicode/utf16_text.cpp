@@ -45,6 +45,22 @@ bool startsAsUtf16(std::span<const std::uint8_t> head) {
            (head.size() == 2 || std::find(sample.begin(), sample.end(), 0) != sample.end());
 }
 
+bool readsAsUnmarkedUtf16(std::span<const std::uint8_t> head) {
+    std::span<const std::uint8_t> sample = head.first(std::min<std::size_t>(head.size(), 512));
+    if (sample.size() < 8 || startsAsUtf16(head)) {
+        return false;
+    }
+    std::size_t units = sample.size() / 2;
+    std::size_t latin1 = 0;
+    for (std::size_t i = 0; i + 1 < sample.size(); i += 2) {
+        if (sample[i] == 0 && sample[i + 1] == 0) {
+            return false;
+        }
+        latin1 += sample[i] != 0 && sample[i + 1] == 0 ? 1u : 0u;
+    }
+    return latin1 * 4 >= units * 3;
+}
+
 void Utf16Decoder::unit(char16_t value, std::vector<std::uint8_t>& utf8) {
     if (!started_) {
         started_ = true;

@@ -13,6 +13,14 @@
 /// first 512 bytes (unless the mark is all there is).
 bool startsAsUtf16(std::span<const std::uint8_t> head);
 
+/// Whether `head`, the first bytes of a file without a byte-order mark,
+/// reads as little-endian UTF-16 text, as Windows writes it without one
+/// (cmd /u): of its first 512 bytes, at least 8, taken as 16-bit units,
+/// none is 0 and three in four or more are characters of Latin-1 (a NUL
+/// after a byte that is not). No code page 437 or UTF-8 text holds a NUL;
+/// a binary file's NULs do not keep that rhythm.
+bool readsAsUnmarkedUtf16(std::span<const std::uint8_t> head);
+
 /// Makes UTF-16 text, given in pieces, into UTF-8. The byte order is the
 /// byte-order mark's, which is dropped; without one, little-endian, as
 /// Windows writes it. A surrogate out of its pair, and an odd byte at the

@@ -81,4 +81,20 @@ TEST(Utf16Text, IsToldByItsMark) {
     EXPECT_FALSE(starts("plain"));
 }
 
+// Without its mark, only as Windows writes it: a NUL after every byte.
+TEST(Utf16Text, WithoutItsMarkIsToldByItsNuls) {
+    auto reads = [](const std::string& head) {
+        return readsAsUnmarkedUtf16(
+            {reinterpret_cast<const std::uint8_t*>(head.data()), head.size()});
+    };
+    EXPECT_TRUE(reads(std::string("G\0r\0\xFC\0\xDF\0e\0\r\0\n\0", 14)));
+    EXPECT_FALSE(reads(std::string("G\0r\0", 4)));                 // too short to tell
+    EXPECT_FALSE(reads(std::string("\0G\0r\0\xFC\0\xDF\0e", 10))); // big-endian
+    EXPECT_FALSE(reads(std::string("\x7F"
+                                   "ELF\x02\x01\x01\0\0\0",
+                                   10)));
+    EXPECT_FALSE(reads(std::string("\xFF\xFEG\0r\0u\0", 8))); // marked
+    EXPECT_FALSE(reads("plain text here"));
+}
+
 } // namespace
