@@ -258,7 +258,7 @@ std::vector<SourceCase> sourceCases() {
           "û immer?' for 'Sysops \"Pullover\" - immer?'",
           "src: an entry reads as text in cp1252, not in code page 437, and was skipped; "
           "import "
-          "it with: quipz-import --encoding cp1252 src",
+          "it with: quipz-import --date 2027-01-01 --encoding cp1252 src",
           "read as a quip file in cp437: 3 entries, 2 usable (1 of them in utf-8)"}},
         {"Windows1252Named",
          "Sysops \x84Pullover\x93 \x96 immer?\r\nGr\xFC\xDF"
@@ -279,7 +279,7 @@ std::vector<SourceCase> sourceCases() {
          "",
          {{"setup", "punch"}},
          {"src: an entry reads as text in iso-8859-3, not in code page 437, and was skipped; "
-          "import it with: quipz-import --encoding iso-8859-3 src"}},
+          "import it with: quipz-import --date 2027-01-01 --encoding iso-8859-3 src"}},
         {"Latin3Named",
          "\xC6u vi \xF8ojas?\r\nJes, anka\xFD mi.\r\n",
          "--encoding Latin3",
@@ -329,6 +329,23 @@ TEST_F(ImportTest, TextOfAnotherCodePageIsNamedWithTheCommand) {
                                 "--encoding cp1252 mixed\n"),
               std::string::npos)
         << mixed.errors;
+    // Run as given, the command writes where the run did and as it did,
+    // the skipped entry now among the quips.
+    std::filesystem::create_directory("board");
+    CapturedRun seeded = run("-o board/QUIPZ.TXT --seed 'our board' --date 2027-01-01 mixed");
+    const std::string with = "import it with: quipz-import ";
+    std::size_t at = seeded.errors.find(with);
+    ASSERT_NE(at, std::string::npos) << seeded.errors;
+    at += with.size();
+    std::string arguments = seeded.errors.substr(at, seeded.errors.find('\n', at) - at);
+    EXPECT_EQ(arguments, "-o board/QUIPZ.TXT --seed 'our board' --date 2027-01-01 --encoding "
+                         "cp1252 mixed");
+    CapturedRun again = run(arguments);
+    EXPECT_EQ(again.status, 1) << again.errors;
+    EXPECT_EQ(setOf(pairsOf(readText("board/QUIPZ.TXT"))),
+              (std::set<Pair>{{"Sysops \"Pullover\" - immer?", "Gr\x81\xE1"
+                                                               "e aus K\x94ln"},
+                              {"setup", "punch"}}));
     writeFile("only", windows + windows.substr(0, windows.find('\n') + 1) + "again\r\n");
     writeFile("QUIPZ.TXT", readText(sampleQuips));
     CapturedRun only = run("only");

@@ -71,6 +71,11 @@ struct Settings {
     std::string output = quipFileName;
     bool verbose = false;
     bool rotated = false;
+    // The options given but --encoding and --verbose, as a command the
+    // messages suggest repeats them, each followed by a blank: run as
+    // shown, it writes where and what this run did. A look at standard
+    // output (-o -) is not repeated: the command is for the file.
+    std::string given;
 };
 
 // A source read, by the identity of its file.
@@ -145,6 +150,18 @@ int readSettings(int argc, char** argv, Settings& settings, std::vector<std::str
     }
     if (seedGiven) {
         settings.seed = seed;
+    }
+    // As given, each option's last value counting.
+    const std::pair<bool, std::string> repeated[] = {
+        {outputGiven && output != "-", "-o " + commandWord(output)},
+        {formatGiven, "--format " + commandWord(format)},
+        {widthGiven, "--width " + commandWord(width)},
+        {seedGiven, "--seed " + commandWord(seed)},
+        {dateGiven, "--date " + commandWord(date)},
+        {settings.rotated, "--rotated"},
+    };
+    for (const auto& [asked, words] : repeated) {
+        settings.given += asked ? words + " " : "";
     }
     if (dateGiven) {
         std::int64_t day;
@@ -381,7 +398,8 @@ class Import {
             printError(shown +
                        ": UTF-16 text without a byte-order mark, as cmd /u writes it, "
                        "not read as such unasked; import it with: " +
-                       programWord("quipz-import") + " --encoding utf-16 " + command);
+                       programWord("quipz-import") + " " + settings_.given + "--encoding utf-16 " +
+                       command);
             return Outcome::unreadable;
         }
         if (summary.binary) {
@@ -396,13 +414,14 @@ class Import {
             // would reach callers garbled is never passed over in silence.
             std::uint64_t count = summary.otherCodePageEntries;
             const char* likely = encodingName(summary.likelyEncoding);
-            warnings_.push_back(
-                shown + ": " +
-                (count == 1 ? std::string("an entry reads")
-                            : std::to_string(count) + " entries read") +
-                " as text in " + likely + ", not in code page 437, and " +
-                (count == 1 ? "was" : "were") + " skipped; import " + (count == 1 ? "it" : "them") +
-                " with: " + programWord("quipz-import") + " --encoding " + likely + " " + command);
+            warnings_.push_back(shown + ": " +
+                                (count == 1 ? std::string("an entry reads")
+                                            : std::to_string(count) + " entries read") +
+                                " as text in " + likely + ", not in code page 437, and " +
+                                (count == 1 ? "was" : "were") + " skipped; import " +
+                                (count == 1 ? "it" : "them") +
+                                " with: " + programWord("quipz-import") + " " + settings_.given +
+                                "--encoding " + likely + " " + command);
         }
         read_.push_back(source);
         return Outcome::read;
