@@ -398,8 +398,7 @@ class Import {
             printError(shown +
                        ": UTF-16 text without a byte-order mark, as cmd /u writes it, "
                        "not read as such unasked; import it with: " +
-                       programWord("quipz-import") + " " + settings_.given + "--encoding utf-16 " +
-                       command);
+                       encodingCommand("utf-16", command));
             return Outcome::unreadable;
         }
         if (summary.binary) {
@@ -420,11 +419,17 @@ class Import {
                                 " as text in " + likely + ", not in code page 437, and " +
                                 (count == 1 ? "was" : "were") + " skipped; import " +
                                 (count == 1 ? "it" : "them") +
-                                " with: " + programWord("quipz-import") + " " + settings_.given +
-                                "--encoding " + likely + " " + command);
+                                " with: " + encodingCommand(likely, command));
         }
         read_.push_back(source);
         return Outcome::read;
+    }
+
+    // The import of the source `command` names in `encoding`, with this
+    // run's other options, as a message suggests it.
+    std::string encodingCommand(const char* encoding, const std::string& command) const {
+        return programWord("quipz-import") + " " + settings_.given + "--encoding " + encoding +
+               " " + command;
     }
 
     static std::string describe(const std::string& shown, const SourceSummary& summary) {
