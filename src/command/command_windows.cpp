@@ -75,8 +75,12 @@ void writeText(std::FILE* stream, const std::string& text) {
     }
     std::fflush(stream);
     std::string lines;
+    lines.reserve(text.size());
     for (char c : text) {
-        lines += c == '\n' ? "\r\n" : std::string(1, c);
+        if (c == '\n') {
+            lines += '\r';
+        }
+        lines += c;
     }
     int size = static_cast<int>(lines.size());
     int wide = MultiByteToWideChar(CP_UTF8, 0, lines.data(), size, nullptr, 0);
