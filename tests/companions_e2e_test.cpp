@@ -583,7 +583,8 @@ TEST_F(CompanionTest, AnAmbiguousFolderIsRefusedByTheRunAndTheCompanionsAlike) {
 
 TEST_F(CompanionTest, AFullDiskUnderTheViewIsStatus1) {
     writeFile("QUIPZ.BBS", bulletin);
-    for (const char* arguments : {"--ansi >/dev/full", "--no-pause >/dev/full"}) {
+    const std::string full = fullDeviceIn(dir.path());
+    for (const std::string& arguments : {"--ansi >" + full, "--no-pause >" + full}) {
         CapturedRun result = run(viewBinary, arguments);
         EXPECT_EQ(result.status, 1) << arguments;
         EXPECT_NE(result.errors.find("No space left on device"), std::string::npos)
@@ -761,8 +762,9 @@ struct OutputFault {
 TEST_F(ExportTest, AFailedOutputLeavesTheOldFileAndNothingElse) {
     const std::string inject = "strace -qq -o /dev/null -e trace=write,rename,renameat,renameat2 "
                                "-e inject=";
+    const std::string full = fullDeviceIn(dir.path());
     const OutputFault cases[] = {
-        {"DevFull", "", "", "/dev/full", 1, "quipz-view: /dev/full: No space left on device"},
+        {"DevFull", "", "", full, 1, "quipz-view: " + full + ": No space left on device"},
         {"DiskFull", "", inject + "write:error=ENOSPC:when=1 ", "QUIPZ.ANS", 1,
          "quipz-view: QUIPZ.ANS: No space left on device"},
         {"SizeLimit", "", "prlimit --fsize=100 ", "QUIPZ.ANS", 1,

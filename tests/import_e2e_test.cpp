@@ -568,7 +568,8 @@ struct Failure {
 // of the program that nobody can reach.
 const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
 
-std::vector<Failure> failures() {
+// `full`: a device that takes no byte (fullDeviceIn).
+std::vector<Failure> failures(const std::string& full) {
     const std::string faulty = "strace -qq -o /dev/null -e trace=";
     return {
         {"MissingSource", "", "missing", "", "missing: No such file or directory"},
@@ -595,7 +596,7 @@ std::vector<Failure> failures() {
         {"RenameFails", "", "collection",
          faulty + "rename,renameat,renameat2 -e inject=rename,renameat,renameat2:error=EIO ",
          "QUIPZ.TXT: Input/output error"},
-        {"FullDevice", "", "-o /dev/full collection", "", "/dev/full: No space left on device"},
+        {"FullDevice", "", "-o " + full + " collection", "", full + ": No space left on device"},
         {"ReadOnlyOutput", "chmod 444 QUIPZ.TXT", "collection", "", "QUIPZ.TXT: Permission denied"},
         {"OutputIsTheSource", "", "QUIPZ.TXT", "", "the output is the source QUIPZ.TXT"},
         {"OutputIsTheSourceInLowerCase", "", "collection quipz.txt", "",
@@ -621,7 +622,8 @@ std::vector<Failure> failures() {
 }
 
 TEST_F(ImportTest, EveryFailureSaysWhyAndLeavesEveryFileAsItWas) {
-    for (const Failure& failure : failures()) {
+    const std::string full = fullDeviceIn(dir.path());
+    for (const Failure& failure : failures(full)) {
         std::filesystem::remove_all(dir.path() + "/case");
         std::string folder = dir.path() + "/case";
         std::filesystem::create_directory(folder);

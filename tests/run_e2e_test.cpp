@@ -322,21 +322,22 @@ TEST_F(RunTest, AHangupEndsTheRunUnlessItWasIgnoredAtStart) {
 TEST_F(RunTest, HelpAndVersionAloneAnswerAndTouchNoFile) {
     struct Case {
         const char* argument;
-        const char* redirect;
+        std::string redirect;
         bool quipFile;
         int status;
         std::string output;
     };
     const std::string version = "quipz " QUIPZ_VERSION "\n";
     const std::string usage = "Usage: quipz [--help | --version]\n";
+    const std::string full = fullDeviceIn(dir.path());
     std::vector<Case> cases = {
         {"--help", "", true, 0, usage},
         {"--version", "", true, 0, version},
         {"--help", "", false, 0, usage},
         {"--version", "", false, 0, version},
         // Text that cannot be stored is no success.
-        {"--help", " >/dev/full", true, 101, ""},
-        {"--version", " >/dev/full", true, 101, ""},
+        {"--help", " >" + full, true, 101, ""},
+        {"--version", " >" + full, true, 101, ""},
     };
     if (windowsProgram) {
         cases.push_back({"'/?'", "", true, 0, usage});
@@ -370,7 +371,11 @@ TEST_F(RunTest, HelpAndVersionAloneAnswerAndTouchNoFile) {
         if (c.quipFile) {
             EXPECT_EQ(readText("QUIPZ.TXT"), quips) << what;
         }
-        EXPECT_EQ(entries(), c.quipFile ? tidy : Names{"QUIPZ.BBS"}) << what << ": a file was made";
+        Names expected = c.quipFile ? tidy : Names{"QUIPZ.BBS"};
+        if (full.starts_with(dir.path())) {
+            expected.push_back("full"); // the test's own device, made before the runs
+        }
+        EXPECT_EQ(entries(), expected) << what << ": a file was made";
     }
 }
 
@@ -504,7 +509,7 @@ TEST_F(FailingRunTest, AFailedOrKilledRunAfterTheWriteLeavesYesterdaysBulletin) 
 TEST_F(FailingRunTest, AFullDiskIs101) {
     writeFile("QUIPZ.TXT", quips);
     std::filesystem::remove("QUIPZ.BBS");
-    ASSERT_EQ(symlink("/dev/full", "QUIPZ.BBS"), 0);
+    ASSERT_EQ(symlink(fullDeviceIn(dir.path()).c_str(), "QUIPZ.BBS"), 0);
     // The whole bulletin fits the buffer, so the failure shows at its close.
     expectFailure(run(), 101, "Runtime error 101 at 0004:0020.\r\n");
     EXPECT_EQ(readText("QUIPZ.TXT"), quips);

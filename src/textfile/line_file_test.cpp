@@ -14,6 +14,7 @@
 #include <vector>
 
 #ifndef _WIN32
+#include "e2e_fixture.h"
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -294,7 +295,7 @@ TEST_F(LineFileTest, ACtrlCStopsReadsThatNeverEnd) {
 }
 
 TEST_F(LineFileTest, AFullDiskGives101) {
-    ASSERT_EQ(symlink("/dev/full", "QUIPZ.BBS"), 0);
+    ASSERT_EQ(symlink(fullDeviceIn(".").c_str(), "QUIPZ.BBS"), 0);
     bindName(file, "QUIPZ.BBS");
     createForWriting(file);
     ASSERT_EQ(pendingIoCode(), 0);

@@ -2,6 +2,8 @@
 // it in, as this build sets them.
 #pragma once
 
+#include <string>
+
 /// The files the build made for the end-to-end tests, as absolute paths,
 /// and the environment of every program they start. The build writes them
 /// into a source of their own (tests/e2e.cmake): no test's object names a
@@ -37,3 +39,10 @@ extern const BuiltFiles built;
 /// Sets the environment above in this process, for it and every program it
 /// starts (runInDirectory does so in each shell it starts).
 void setProgramEnvironment();
+
+/// A device that takes no byte, for a run to write to: as root a node of
+/// the test's own, `folder`/full, made with the full device's numbers, so
+/// that a fault under test (a file renamed over it, its mode given) breaks
+/// the test and not the machine; else the system's, which a run without
+/// privileges cannot change.
+std::string fullDeviceIn(const std::string& folder);
